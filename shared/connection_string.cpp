@@ -34,6 +34,10 @@ void AppendLogin(std::string& connection, std::string_view user, std::string_vie
     if (!password.empty()) connection.append(";PWD=").append(Value(password));
 }
 
+// A driver part is kDriverOpen, the driver's description, kDriverClose.
+constexpr std::string_view kDriverOpen = "Driver={";
+constexpr std::string_view kDriverClose = "};";
+
 // The extensions whose driver the wizard knows, with their driver parts.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kKnownDrivers = {{
     {".mdb", "Driver={Microsoft Access Driver (*.mdb)};"},
@@ -105,8 +109,9 @@ std::string DriverPartForFile(const std::string& path, const std::vector<std::st
     const std::string extension = FileExtension(path);
     for (const auto& [known, driverPart] : kKnownDrivers) {
         if (extension != known) continue;
-        // "Driver={" description "};": installed under that description, or not usable.
-        const std::string_view description = driverPart.substr(8, driverPart.size() - 10);
+        // Installed under its description, or not usable.
+        const std::string_view description = driverPart.substr(
+            kDriverOpen.size(), driverPart.size() - kDriverOpen.size() - kDriverClose.size());
         const bool isInstalled =
             std::find(installed.begin(), installed.end(), description) != installed.end();
         return isInstalled ? std::string(driverPart) : std::string();

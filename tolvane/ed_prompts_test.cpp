@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -35,15 +36,20 @@ private slots:
         QFETCH(IEdPrompts::SaveAnswer, answer);
         bool pressed = false;
         QTimer::singleShot(0, this, [&] {
+            // However the checks below end, a box still open is closed, so a failed row ends
+            // instead of waiting for the test's time-out.
+            const auto closeTheBox = qScopeGuard([] {
+                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    box->done(-1);
+            });
             QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
             QPointer<QWidget> box = QApplication::activeModalWidget();
             QVERIFY(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             pressed = true;
-            // A key the box ignores must fail the row, not leave it waiting.
+            // A key the box ignores fails the row: the box is then closed with no answer.
             for (int wait = 0; wait < 50 && box && box->isVisible(); ++wait)
                 QTest::qWait(100);
-            if (box && box->isVisible()) qobject_cast<QDialog*>(box.data())->done(-1);
         });
         CQtEdPrompts prompts;
         QCOMPARE(prompts.AskSaveChanges(nullptr, "Script1.scp"), answer);

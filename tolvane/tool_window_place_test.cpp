@@ -19,9 +19,9 @@ Places PlacesOf(const CMainFrame& frame) {
             frame.HtmlTagsWnd()->frameGeometry()};
 }
 
-// The three windows shown, once the window manager has framed them; sizes are mended by events
-// of their own, which the callers wait for.
-Places ShownPlaces(CMainFrame& frame) {
+// Shows the three windows and waits until the window manager has framed them; sizes are corrected
+// by events of their own, which the callers wait for.
+void ShowFramed(CMainFrame& frame) {
     frame.show();
     frame.NewDocument();
     QWidget* windows[] = {&frame, frame.ScriptFuncWnd(), frame.HtmlTagsWnd()};
@@ -33,7 +33,6 @@ Places ShownPlaces(CMainFrame& frame) {
         }
     }();
     QTest::qWait(0);
-    return PlacesOf(frame);
 }
 
 QRect Screen() {
@@ -50,11 +49,13 @@ private slots:
     // screen.
     void FirstStartShowsEveryWindowWholeBesideTheFrame() {
         TolvaneFixture f;
-        const Places p = ShownPlaces(f.Frame());
-        const QRect screen = Screen();
+        ShowFramed(f.Frame());
         QTRY_COMPARE(f.Frame().frameGeometry().size(), QSize(540, 450));
         QTRY_COMPARE(f.Frame().ScriptFuncWnd()->frameGeometry().height(), 222);
         QTRY_COMPARE(f.Frame().HtmlTagsWnd()->frameGeometry().height(), 222);
+        // The places once the sizes have settled: a frame's correction can move a window.
+        const Places p = PlacesOf(f.Frame());
+        const QRect screen = Screen();
         QCOMPARE(p.frame.top(), screen.top() + (screen.height() - 450) / 2);
         QVERIFY(p.frame.left() >= screen.left() + (screen.width() - 540) / 2);
         for (const QRect& window : {p.frame, p.functions, p.tags})
@@ -80,7 +81,7 @@ private slots:
         Places before;
         {
             CMainFrame& frame = first.Frame();
-            ShownPlaces(frame);
+            ShowFramed(frame);
             frame.ScriptFuncWnd()->move(Screen().topLeft() + QPoint(10, 30));
             QTRY_COMPARE(frame.ScriptFuncWnd()->pos(), Screen().topLeft() + QPoint(10, 30));
             before = PlacesOf(frame);
@@ -88,7 +89,7 @@ private slots:
         }
         QCOMPARE(first.settings.GetInt("tolvane", "sfwindowy1", -1), before.functions.height());
         TolvaneFixture second(first.File("Quarn.ini"));
-        ShownPlaces(second.Frame());
+        ShowFramed(second.Frame());
         QTRY_COMPARE(second.Frame().frameGeometry(), before.frame);
         QTRY_COMPARE(second.Frame().ScriptFuncWnd()->frameGeometry(), before.functions);
         QTRY_COMPARE(second.Frame().HtmlTagsWnd()->frameGeometry(), before.tags);
@@ -97,7 +98,7 @@ private slots:
         for (const auto& [key, value] :
              {std::pair{"sfwindowx2", -500}, {"sfwindowy2", 40}, {"htwindowy2", 50000}})
             QVERIFY(moved.settings.WriteInt("tolvane", key, value));
-        ShownPlaces(moved.Frame());
+        ShowFramed(moved.Frame());
         const QRect screen = Screen();
         QTRY_COMPARE(moved.Frame().ScriptFuncWnd()->frameGeometry().left(), screen.left());
         QCOMPARE(moved.Frame().ScriptFuncWnd()->frameGeometry().top(), 40);

@@ -364,6 +364,14 @@ protected:
         Set(kProject, project_key::wslogon, server.User());
         Set(kProject, project_key::wspasswd, server.Password());
     }
+    // A publish that runs its script, then uploads what changed to `server`.
+    void PublishChangesTo(const fixtures::FtpServer& server) {
+        UseServer(server);
+        Set(kProject, project_key::runscriptcheck, 1);
+        Set(kProject, project_key::ftpcheck, 1);
+        Set(kProject, project_key::uploadchg, UPLOAD_CHANGED_ONLY);
+        Script(kProject, "Script1.scp", "&html(\"index.html\"){home}");
+    }
 
     services_testing::FakeDialupBackend m_dialup;
     platform::ScopedDialupBackend m_useDialup{m_dialup};
@@ -392,11 +400,7 @@ TEST_F(TaskThreadDialupTest, AFailedDialSkipsTheUploadAttempt) {
 TEST_F(TaskThreadDialupTest, PublishDialsOnceAndHangsUpAfterTheUpload) {
     fixtures::FtpServer server;
     if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
-    UseServer(server);
-    Set(kProject, project_key::runscriptcheck, 1);
-    Set(kProject, project_key::ftpcheck, 1);
-    Set(kProject, project_key::uploadchg, UPLOAD_CHANGED_ONLY);
-    Script(kProject, "Script1.scp", "&html(\"index.html\"){home}");
+    PublishChangesTo(server);
     const std::vector<std::string> events = Run({TaskJob{TASK_PUBLISH, 0, "", kNoRequester}});
     EXPECT_EQ(events.back(), "Publish operation complete.");
     EXPECT_EQ(m_dialup.dials.size(), 1u);
@@ -409,11 +413,7 @@ TEST_F(TaskThreadDialupTest, PublishDialsOnceAndHangsUpAfterTheUpload) {
 TEST_F(TaskThreadDialupTest, ACancelWhileDiallingStopsThePublishsUpload) {
     fixtures::FtpServer server;
     if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
-    UseServer(server);
-    Set(kProject, project_key::runscriptcheck, 1);
-    Set(kProject, project_key::ftpcheck, 1);
-    Set(kProject, project_key::uploadchg, UPLOAD_CHANGED_ONLY);
-    Script(kProject, "Script1.scp", "&html(\"index.html\"){home}");
+    PublishChangesTo(server);
     m_dialup.cancelDuringAttempt = 1;
     const std::vector<std::string> events = Run({TaskJob{TASK_PUBLISH, 0, "", kNoRequester}});
     EXPECT_EQ(events.back(), kCancelled);
