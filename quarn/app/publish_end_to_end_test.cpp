@@ -25,18 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
-// Every file (path -> bytes) and directory (path -> "<dir>") below `root`.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        tree[name] = it->is_directory() ? "<dir>" : FileText(it->path().string());
-    }
-    return tree;
-}
-
 // What one run printed, and how it ended.
 struct Outcome {
     int status = -1;
@@ -118,7 +106,7 @@ TEST_F(PublishEndToEndTest, PublishUploadsWhatChangedThenRunsTheCommand) {
         << first.err;
     // The command's output stays off the status lines.
     EXPECT_NE(first.err.find("command ran\n"), std::string::npos) << first.err;
-    EXPECT_EQ(Tree(server.RootDir()), Tree(Project("html"))) << server.LogText();
+    EXPECT_EQ(FileTree(server.RootDir()), FileTree(Project("html"))) << server.LogText();
     EXPECT_EQ(FileText(server.RootFile("news/today.html")), "<p>Today</p>\r\n");
 
     // One page changed: only it goes, and the other stays as it was sent.
@@ -130,7 +118,7 @@ TEST_F(PublishEndToEndTest, PublishUploadsWhatChangedThenRunsTheCommand) {
               (Lines{"Running script file \"Script1.scp\"", "Moving HTML files to web server.",
                      "Publish operation complete."}))
         << second.err;
-    EXPECT_EQ(Tree(server.RootDir()), Tree(Project("html")));
+    EXPECT_EQ(FileTree(server.RootDir()), FileTree(Project("html")));
     EXPECT_EQ(FileText(server.RootFile("index.html")), "<h1>Welcome</h1>\r\n");
     EXPECT_EQ(fs::last_write_time(server.RootFile("news/today.html")), sent);
 
@@ -161,7 +149,7 @@ TEST_F(PublishEndToEndTest, ARefusedUploadFailsWithItsErrorLastAfterEveryAttempt
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.lines, expected) << run.err;
         EXPECT_EQ(run.err.find("command ran"), std::string::npos) << run.err;
-        EXPECT_TRUE(Tree(server.RootDir()).empty());
+        EXPECT_TRUE(FileTree(server.RootDir()).empty());
     }
 }
 

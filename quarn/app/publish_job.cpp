@@ -17,10 +17,11 @@ namespace {
 
 constexpr std::string_view kPublishComplete = "Publish operation complete.";
 
-// Runs one publish script at level 1, rotating the lists first when it is the job's first.
+// Runs one publish script at level 1, starting a new set of lists first when it is the job's
+// first.
 int RunPublishScript(platform::MessageQueue& window, COutputTracker& tracker,
                      const std::string& path, bool& scriptRan, std::string& result) {
-    if (!scriptRan && !tracker.RotateLogs()) {
+    if (!scriptRan && !tracker.StartLists()) {
         result = tracker.Message();
         return 0;
     }
@@ -112,8 +113,8 @@ int PublishProject(platform::MessageQueue& window, std::string& result) {
         hangUp();
         return 0;
     }
-    if (scriptRan && g_settings.Get(project, project_key::delh) != 0 &&
-        !tracker.DeleteStaleOutput()) {
+    if (scriptRan && (!tracker.RotateLogs() || (g_settings.Get(project, project_key::delh) != 0 &&
+                                                !tracker.DeleteStaleOutput()))) {
         result = tracker.Message();
         hangUp();
         return 0;

@@ -26,9 +26,11 @@ int UploadWithRetries(platform::MessageQueue& window, int type, std::string& res
 // Publishes the active project:
 //   1. the first publish script (project keys runscriptcheck and scriptfilename) and the second
 //      (runscript2check and script2filename), both at level 1, so that the two runs form one set
-//      of output lists: the lists are rotated before the first script that runs, and after the
-//      last stale output is deleted when the project key delh is set; with no script to run
-//      nothing is rotated or deleted;
+//      of output lists: a new set starts before the first script that runs, and only after the
+//      last one succeeded does it replace the last complete lists and is stale output deleted
+//      (when the project key delh is set); a publish that fails or is cancelled before that
+//      leaves the last complete lists as they were, and with no script to run nothing is
+//      rotated or deleted;
 //   2. with the project key ftpcheck, UploadWithRetries of the project key uploadchg's type;
 //   3. with the project key execcheck, the command execname through /bin/sh -c in the project
 //      directory, waited for; its exit status is not looked at, and its standard output goes to

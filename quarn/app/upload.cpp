@@ -186,11 +186,22 @@ int CUploadJob::ReadStaleNames(const std::string& current, std::string_view uplo
 
 int CUploadJob::RecordUploaded(const std::string& current, std::string_view uploadedList,
                                std::string_view changedList) {
-    if (!CFileReplacement::ReplaceWith(ProjectFile(uploadedList), current) ||
-        !RemoveIfPresent(ProjectFile(changedList))) {
-        return Fail(28);
+    if (!CFileReplacement::ReplaceWith(ProjectFile(uploadedList), current)) return Fail(28);
+    if (m_nType == UPLOAD_CHANGED_ONLY)
+        return RemoveIfPresent(ProjectFile(changedList)) ? 1 : Fail(28);
+    // A full upload sent the lists of the last run that completed; a page that a failed run
+    // changed beyond them stays listed, so that a later changed-only upload still sends it.
+    const std::string path = ProjectFile(changedList);
+    std::string changed;
+    if (ReadListFile(path, changed) == ListFileRead::kFailed) return Fail(28);
+    const NameSet sent = NameKeys(current);
+    std::string unsent;
+    for (std::string_view name : TrimmedLines(changed)) {
+        if (!sent.count(NameKey(name))) unsent.append(name).append(kLineEnd);
     }
-    return 1;
+    const bool written =
+        unsent.empty() ? RemoveIfPresent(path) : CFileReplacement::ReplaceWith(path, unsent);
+    return written ? 1 : Fail(28);
 }
 
 int CUploadJob::MakeDirectories(CFtpClient& ftp) {

@@ -10,10 +10,13 @@
 //   UPLOAD_CHANGED_ONLY      htmlgen.chg      dirgen.chg
 //   UPLOAD_ALL_OUTPUT        htmlgen.log      dirgen.log
 //   UPLOAD_ALL_IN_DIRECTORY  dir.txt          none
-// A name that is absolute, holds ":" or a ".." component is skipped. After a successful upload
-// of type 0 or 1, htmlgen.log is copied over htmlgen.old (the list of what the server holds) and
-// htmlgen.chg goes; the same for the dirgen lists. A list that the last run did not leave
-// (a failed run leaves no htmlgen.log) keeps its .old and .chg as they are.
+// A name that is absolute, holds ":" or a ".." component is skipped. htmlgen.log and dirgen.log
+// are the lists of the last run that completed (output_tracker.h), so with the project key
+// wsclean the server loses only what that run no longer made. After a successful upload of type
+// 0 or 1, htmlgen.log is copied over htmlgen.old (the list of what the server holds); htmlgen.chg
+// goes after type 0, and after type 1 keeps only the names htmlgen.log does not hold (changes of
+// a run that did not complete); the same for the dirgen lists. A list that no run completed
+// keeps its .old and .chg as they are.
 
 #include <cstddef>
 #include <string>
@@ -79,7 +82,8 @@ private:
     // cancel or with ERROR 28.
     int ReadStaleNames(const std::string& current, std::string_view uploadedList,
                        std::vector<std::string>& stale);
-    // `current` becomes `uploadedList` and `changedList` goes; 0 with ERROR 28.
+    // `current` becomes `uploadedList`, and `changedList` loses what this upload sent; 0 with
+    // ERROR 28.
     int RecordUploaded(const std::string& current, std::string_view uploadedList,
                        std::string_view changedList);
     int MarkFilesUploaded(CFtpClient& ftp);

@@ -61,18 +61,6 @@ std::string Binary(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// Every file (path -> bytes) and directory (path -> "<dir>") below `root`.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        tree[name] = it->is_directory() ? "<dir>" : FileText(it->path().string());
-    }
-    return tree;
-}
-
 std::string Lines(std::initializer_list<std::string_view> names) {
     std::string text;
     for (std::string_view name : names)
@@ -240,14 +228,14 @@ TEST_P(UploadMirrorTest, ServerHoldsTheHtmlRootByteForByte) {
     ASSERT_EQ(run.ok, 1) << run.message << "\n" << server.LogText();
     EXPECT_EQ(run.message, kSuccess);
 
-    std::map<std::string, std::string> expected = Tree(Project("html"));
+    std::map<std::string, std::string> expected = FileTree(Project("html"));
     if (row.type == UPLOAD_ALL_IN_DIRECTORY) {
         // Only the files directly in the root.
         std::erase_if(expected, [](const auto& entry) {
             return entry.first.find('/') != std::string::npos || entry.second == "<dir>";
         });
     }
-    EXPECT_EQ(Tree(server.RootFile("site")), expected) << server.LogText();
+    EXPECT_EQ(FileTree(server.RootFile("site")), expected) << server.LogText();
 
     if (row.type == UPLOAD_ALL_IN_DIRECTORY) {
         EXPECT_FALSE(fs::exists(Project("dir.txt")));
@@ -289,7 +277,7 @@ TEST_F(UploadTest, ChangedOnlySendsWhatTheChangeListsName) {
     ASSERT_EQ(run.ok, 1) << run.message;
     const std::map<std::string, std::string> expected = {
         {"b.html", "b"}, {"new", "<dir>"}, {"new/c.html", "c"}};
-    EXPECT_EQ(Tree(server.RootDir()), expected);
+    EXPECT_EQ(FileTree(server.RootDir()), expected);
     const std::vector<std::string> events = {
         std::string(kMoving),
         "status Creating directory \"new\"",
@@ -312,7 +300,7 @@ TEST_F(UploadTest, ChangedOnlyWithOnlyDirectoriesCreatesThem) {
     ASSERT_EQ(run.ok, 1) << run.message;
     EXPECT_EQ(run.message, kSuccess);
     const std::map<std::string, std::string> expected = {{"a", "<dir>"}, {"a/b", "<dir>"}};
-    EXPECT_EQ(Tree(server.RootDir()), expected);
+    EXPECT_EQ(FileTree(server.RootDir()), expected);
     EXPECT_FALSE(fs::exists(Project("dirgen.chg")));
 }
 
@@ -361,8 +349,8 @@ TEST_F(UploadTest, ListedNamesThatAreMissingOrLeaveTheRoot) {
         const std::map<std::string, std::string> site =
             row.ok ? std::map<std::string, std::string>{{"a.html", "a"}}
                    : std::map<std::string, std::string>{};
-        EXPECT_EQ(Tree(server.RootFile("site")), site);
-        EXPECT_EQ(Tree(server.RootDir()).size(), site.size() + 1) << "only site/ at the top";
+        EXPECT_EQ(FileTree(server.RootFile("site")), site);
+        EXPECT_EQ(FileTree(server.RootDir()).size(), site.size() + 1) << "only site/ at the top";
     }
 }
 
@@ -536,7 +524,7 @@ TEST_F(UploadTest, NextAttemptAfterAFailureSendsTheRest) {
     EXPECT_EQ(std::count_if(run.events.begin(), run.events.end(),
                             [](const std::string& event) { return event.starts_with("update "); }),
               3);
-    EXPECT_EQ(Tree(server.RootDir()), Tree(Project("html")));
+    EXPECT_EQ(FileTree(server.RootDir()), FileTree(Project("html")));
     EXPECT_FALSE(fs::exists(Project("htmlgen.chg")));
     EXPECT_EQ(ProjectText("htmlgen.old"), list);
 }
@@ -697,11 +685,38 @@ TEST_F(UploadTest, UploadAfterAFailedRunDeletesNothing) {
     ASSERT_EQ(run.ok, 1) << run.message;
     const std::map<std::string, std::string> expected = {
         {"a.html", "new a"}, {"b.html", "b"}, {"d", "<dir>"}, {"old", "<dir>"}};
-    EXPECT_EQ(Tree(server.RootDir()), expected);
+    EXPECT_EQ(FileTree(server.RootDir()), expected);
     EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html", "b.html"}));
     EXPECT_EQ(ProjectText("dirgen.old"), Lines({"old"}));
     EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"a.html"}));
     EXPECT_EQ(ProjectText("dirgen.chg"), Lines({"d"}));
+}
+
+// A full upload sends the last complete run's lists; what a later failed run changed beyond them
+// stays in the change lists for the next changed-only upload.
+TEST_F(UploadTest, AFullUploadKeepsTheChangesItDidNotSend) {
+    fixtures::FtpServer server;
+    if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
+    UseServer(server);
+    PutHtml("a.html", "a");
+    PutHtml("new/b.html", "b");
+    PutProject("htmlgen.log", Lines({"a.html"}));
+    PutProject("dirgen.log", Lines({"d"}));
+    PutProject("htmlgen.chg", Lines({"a.html", "new\\b.html"}));
+    PutProject("dirgen.chg", Lines({"d", "new"}));
+
+    const UploadRun run = RunAttempt(UPLOAD_ALL_OUTPUT);
+    ASSERT_EQ(run.ok, 1) << run.message;
+    const std::map<std::string, std::string> expected = {{"a.html", "a"}, {"d", "<dir>"}};
+    EXPECT_EQ(FileTree(server.RootDir()), expected);
+    EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"new\\b.html"}));
+    EXPECT_EQ(ProjectText("dirgen.chg"), Lines({"new"}));
+
+    const UploadRun changed = RunAttempt(UPLOAD_CHANGED_ONLY);
+    ASSERT_EQ(changed.ok, 1) << changed.message;
+    EXPECT_EQ(FileText(server.RootFile("new/b.html")), "b");
+    EXPECT_EQ(ProjectText("htmlgen.chg"), "<missing>");
+    EXPECT_EQ(ProjectText("dirgen.chg"), "<missing>");
 }
 
 TEST_F(UploadTest, CleaningDeletesExactlyTheStaleServerFiles) {
@@ -729,7 +744,7 @@ TEST_F(UploadTest, CleaningDeletesExactlyTheStaleServerFiles) {
     ASSERT_EQ(run.ok, 1) << run.message;
     const std::map<std::string, std::string> expected = {
         {"my page.html", "mine"}, {"keep.html", "kept"}, {"stay", "<dir>"}};
-    EXPECT_EQ(Tree(server.RootFile("site")), expected) << server.LogText();
+    EXPECT_EQ(FileTree(server.RootFile("site")), expected) << server.LogText();
     EXPECT_EQ(FileText(server.RootFile("outside.html")), "old");
     const std::vector<std::string> events = {
         std::string(kMoving),
@@ -765,7 +780,7 @@ TEST_F(UploadTest, WithoutCleaningNothingIsDeleted) {
     ASSERT_EQ(run.ok, 1) << run.message;
     const std::map<std::string, std::string> expected = {
         {"a.html", "a"}, {"gone.html", "old"}, {"olddir", "<dir>"}};
-    EXPECT_EQ(Tree(server.RootDir()), expected);
+    EXPECT_EQ(FileTree(server.RootDir()), expected);
     EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html"}));
     EXPECT_EQ(ProjectText("dirgen.old"), "");
 }

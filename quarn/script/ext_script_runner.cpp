@@ -73,7 +73,7 @@ int CExtScriptRunner::Run(std::string_view quotedPath, int level) {
     }
 
     COutputTracker tracker(".");
-    if (level == 0 && !tracker.RotateLogs()) {
+    if (level == 0 && !tracker.StartLists()) {
         m_strMessage = tracker.Message();
         return 0;
     }

@@ -156,14 +156,15 @@ TEST_F(ExtScriptRunnerTest, AnUnchangedSecondRunRewritesNothing) {
 }
 
 // At level 0 a run starts new lists and removes what the run before made and this one did not;
-// at level 1 (inside a publish job) it only adds to the lists.
+// at level 1 (inside a publish job) it only adds to the set's pending lists.
 TEST_F(ExtScriptRunnerTest, OnlyATopLevelRunRotatesListsAndDeletesStaleOutput) {
     const std::string page = "<quarn openfile(\"keep.html\")>\nk\n<quarn closefile>\n";
     ASSERT_EQ(
         Run(page + "<quarn openfile(\"old.html\")>\no\n<quarn closefile>\n<quarn end>\n").result,
         1);
     ASSERT_EQ(Run(page + "<quarn end>\n", "emit_script.sh", 1).result, 1);
-    EXPECT_EQ(List("htmlgen.log"), "keep.html\r\nold.html\r\nkeep.html\r\n");
+    EXPECT_EQ(List("htmlgen.log"), "keep.html\r\nold.html\r\n");
+    EXPECT_EQ(List("htmlgen.new"), "keep.html\r\n");
     EXPECT_FALSE(m_project.Exists("htmlgen.o"));
     EXPECT_TRUE(m_project.Exists("html/old.html"));
 

@@ -293,19 +293,33 @@ int COutputTracker::Fail(int messageNumber) {
     return 0;
 }
 
+int COutputTracker::StartLists() {
+    for (const std::string_view list : {kFilesPending, kDirsPending, kRunListing}) {
+        if (!RemoveIfPresent(Resolve(list))) return Fail(67);
+    }
+    g_settings.Set(g_strProject.Get(), project_key::htmltop, "");
+    return 1;
+}
+
 int COutputTracker::RotateLogs() {
-    const std::pair<std::string_view, std::string_view> rotations[] = {
-        {kFilesList, kFilesPrevious},
-        {kDirsList, kDirsPrevious},
+    struct Rotation {
+        std::string_view pending, current, previous;
     };
-    for (const auto& [current, previous] : rotations) {
-        if (!RemoveIfPresent(Resolve(previous)) ||
-            !RenameIfPresent(Resolve(current), Resolve(previous))) {
+    const Rotation rotations[] = {
+        {kFilesPending, kFilesList, kFilesPrevious},
+        {kDirsPending, kDirsList, kDirsPrevious},
+    };
+    for (const Rotation& rotation : rotations) {
+        const std::string pending = Resolve(rotation.pending);
+        struct stat info {};
+        if (::lstat(pending.c_str(), &info) != 0) continue;
+        const std::string current = Resolve(rotation.current);
+        const std::string previous = Resolve(rotation.previous);
+        if (!RemoveIfPresent(previous) || !RenameIfPresent(current, previous) ||
+            ::rename(pending.c_str(), current.c_str()) != 0) {
             return Fail(67);
         }
     }
-    if (!RemoveIfPresent(Resolve(kRunListing))) return Fail(67);
-    g_settings.Set(g_strProject.Get(), project_key::htmltop, "");
     return 1;
 }
 
@@ -402,12 +416,13 @@ int COutputTracker::FinishRun(const RunRecord& run) {
     note(MergeList(run.chgFiles, kFilesChanged));
     note(MergeList(run.chgDirs, kDirsChanged));
     if (run.level > 0 || (ok && run.succeeded)) {
-        note(WriteList(run.genFiles, kFilesList));
-        note(WriteList(run.genDirs, kDirsList));
+        note(WriteList(run.genFiles, kFilesPending));
+        note(WriteList(run.genDirs, kDirsPending));
     }
-    if (run.level == 0 && ok && run.succeeded &&
-        g_settings.Get(g_strProject.Get(), project_key::delh) != 0) {
-        note(DeleteStaleOutput());
+    if (run.level == 0 && ok && run.succeeded) {
+        note(RotateLogs());
+        if (ok && g_settings.Get(g_strProject.Get(), project_key::delh) != 0)
+            note(DeleteStaleOutput());
     }
     if (!ok) m_strMessage = firstMessage;
     return ok ? 1 : 0;

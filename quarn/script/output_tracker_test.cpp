@@ -152,10 +152,10 @@ struct SimulatedRun {
 
 class RunSequenceTest : public OutputTrackerTest {
 protected:
-    // Level 0: rotate at the start, then the run, then its end bookkeeping.
+    // Level 0: a new set of lists at the start, then the run, then its end bookkeeping.
     int RunTopLevel(const SimulatedRun& run) {
         COutputTracker tracker(m_project.string());
-        EXPECT_EQ(tracker.RotateLogs(), 1);
+        EXPECT_EQ(tracker.StartLists(), 1);
         return RunAtLevel(tracker, run, 0);
     }
     int RunAtLevel(COutputTracker& tracker, const SimulatedRun& run, int level) {
@@ -270,12 +270,16 @@ TEST_F(RunSequenceTest, ThreeRunsInOneProject) {
         };
         ASSERT_EQ(RunTopLevel(run), 1);
         // The change lists still grow ("us.html" is not found inside "about us.html"); the
-        // output lists of the run are not written and nothing is deleted.
+        // lists of the last complete run stay as they were and nothing is deleted.
         ExpectLists(
-            {.filesPrevious = secondPages,
+            {.filesLog = secondPages,
+             .filesPrevious = firstPages,
              .filesChanged = firstPages + Lines({"my page.html", "about us.html", "us.html"}),
-             .dirsPrevious = Lines({"img"}),
+             .dirsLog = Lines({"img"}),
+             .dirsPrevious = firstDirs,
              .dirsChanged = firstDirs + Lines({"new"})});
+        EXPECT_FALSE(Exists(m_project / COutputTracker::kFilesPending));
+        EXPECT_FALSE(Exists(m_project / COutputTracker::kDirsPending));
         EXPECT_TRUE(Exists(m_html / "my page.html"));
         EXPECT_TRUE(Exists(m_html / "img/thumbs/keep.html"));
         EXPECT_THAT(Sections(*List(COutputTracker::kRunListing)),
@@ -307,7 +311,7 @@ TEST_F(RunSequenceTest, FailedChildRunStaysListed) {
     ASSERT_EQ(RunTopLevel({.script = "top.scp", .genFiles = Entries({"child.html", "top.html"})}),
               1);
     COutputTracker tracker(m_project.string());
-    ASSERT_EQ(tracker.RotateLogs(), 1);
+    ASSERT_EQ(tracker.StartLists(), 1);
     ASSERT_EQ(RunAtLevel(tracker,
                          {.script = "child.scp",
                           .succeeded = false,
@@ -440,29 +444,52 @@ TEST_F(OutputTrackerTest, AppendListingCutShortLeavesTheRunListingAsItWas) {
     EXPECT_EQ(List("lt0"), listing);
 }
 
-TEST_F(OutputTrackerTest, RotateLogs) {
-    WriteFile(m_project / "htmlgen.log", "new\r\n");
+TEST_F(OutputTrackerTest, StartListsKeepsTheLastCompleteLists) {
+    WriteFile(m_project / "htmlgen.log", "done\r\n");
     WriteFile(m_project / "htmlgen.o", "old\r\n");
-    WriteFile(m_project / "dirgen.o", "olddir\r\n");
+    WriteFile(m_project / "htmlgen.new", "unfinished\r\n");
+    WriteFile(m_project / "dirgen.new", "unfinished\r\n");
     WriteFile(m_project / "listfile.txt", "section\r\n");
     SetProjectKey(project_key::htmltop, "index.html");
     COutputTracker tracker(m_project.string());
-    ASSERT_EQ(tracker.RotateLogs(), 1);
-    EXPECT_EQ(List("htmlgen.o"), "new\r\n");
-    // With no dirgen.log the old dirgen.o goes and none takes its place.
-    EXPECT_FALSE(Exists(m_project / "dirgen.o"));
-    for (const char* gone : {"htmlgen.log", "dirgen.log", "listfile.txt"}) {
+    ASSERT_EQ(tracker.StartLists(), 1);
+    EXPECT_EQ(List("htmlgen.log"), "done\r\n");
+    EXPECT_EQ(List("htmlgen.o"), "old\r\n");
+    for (const char* gone : {"htmlgen.new", "dirgen.new", "listfile.txt"}) {
         SCOPED_TRACE(gone);
         EXPECT_FALSE(Exists(m_project / gone));
     }
     EXPECT_EQ(g_settings.Get("web", project_key::htmltop), "");
+    fs::create_directories(m_project / "htmlgen.new" / "x");
+    EXPECT_EQ(tracker.StartLists(), 0);
+    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+}
+
+TEST_F(OutputTrackerTest, RotateLogs) {
+    WriteFile(m_project / "htmlgen.log", "done\r\n");
+    WriteFile(m_project / "htmlgen.o", "old\r\n");
+    WriteFile(m_project / "htmlgen.new", "new\r\n");
+    WriteFile(m_project / "dirgen.o", "olddir\r\n");
+    WriteFile(m_project / "dirgen.new", "newdir\r\n");
+    COutputTracker tracker(m_project.string());
     ASSERT_EQ(tracker.RotateLogs(), 1);
-    EXPECT_FALSE(Exists(m_project / "htmlgen.o"));
+    EXPECT_EQ(List("htmlgen.log"), "new\r\n");
+    EXPECT_EQ(List("htmlgen.o"), "done\r\n");
+    // With no dirgen.log before, the old dirgen.o goes and none takes its place.
+    EXPECT_EQ(List("dirgen.log"), "newdir\r\n");
+    EXPECT_FALSE(Exists(m_project / "dirgen.o"));
+    EXPECT_FALSE(Exists(m_project / "htmlgen.new"));
+    EXPECT_FALSE(Exists(m_project / "dirgen.new"));
+    // Without pending lists nothing moves.
+    ASSERT_EQ(tracker.RotateLogs(), 1);
+    EXPECT_EQ(List("htmlgen.log"), "new\r\n");
+    EXPECT_EQ(List("htmlgen.o"), "done\r\n");
 }
 
 TEST_F(OutputTrackerTest, RotateLogsFailsWhenAnOldListCannotBeReplaced) {
     fs::create_directories(m_project / "htmlgen.o" / "x");
     WriteFile(m_project / "htmlgen.log", "new\r\n");
+    WriteFile(m_project / "htmlgen.new", "newer\r\n");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.RotateLogs(), 0);
     EXPECT_EQ(tracker.Message(), LoadMessage(67));
@@ -596,12 +623,14 @@ TEST_F(OutputTrackerTest, FinishRunRunsBothMergesAfterAFailure) {
               0);
     EXPECT_EQ(tracker.Message(), LoadMessage(67));
     EXPECT_EQ(List("dirgen.chg"), Lines({"d"}));
-    EXPECT_FALSE(Exists(m_project / "htmlgen.log"));
-    EXPECT_FALSE(Exists(m_project / "dirgen.log"));
+    for (const char* unwritten : {"htmlgen.log", "dirgen.log", "htmlgen.new", "dirgen.new"}) {
+        SCOPED_TRACE(unwritten);
+        EXPECT_FALSE(Exists(m_project / unwritten));
+    }
 }
 
 TEST_F(OutputTrackerTest, FinishRunReportsAFailedStaleOutputPass) {
-    WriteFile(m_project / "htmlgen.o", Lines({"old.html"}));
+    WriteFile(m_project / "htmlgen.log", Lines({"old.html"}));
     SetProjectKey(project_key::roothtml, "missing");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.FinishRun({.scriptPath = "s.scp", .succeeded = true}), 0);

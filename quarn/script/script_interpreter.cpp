@@ -88,7 +88,7 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     ResetDatasources();
 
     g_settings.Set(kGlobalSection, global_key::lasterrorline, -1);
-    if (level == 0 && !tracker.RotateLogs()) {
+    if (level == 0 && !tracker.StartLists()) {
         m_strMessage = tracker.Message();
         return 0;
     }

@@ -126,17 +126,23 @@ TEST_F(ScriptInterpreterTest, FailureKeepsResetUpload) {
     EXPECT_EQ(m_project.LastErrorLine(), 2);
 }
 
-TEST_F(ScriptInterpreterTest, FailedChildRunKeepsItsPagesListed) {
-    const std::string script = OnPage("a") + "\r\n{";
-    ASSERT_TRUE(m_project.WriteFile(ScriptTestProject::kScriptName, script));
+// A failed child's pages stay listed for its parent; a failed top-level run leaves the lists of
+// the last one that completed.
+TEST_F(ScriptInterpreterTest, FailedRunsKeepTheLastCompleteLists) {
+    ASSERT_EQ(m_project.Run(OnPage("a")).result, 1);
+    ASSERT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
+    ASSERT_TRUE(m_project.WriteFile(ScriptTestProject::kScriptName, "&html(\"q.html\",2){b}\r\n{"));
     const ScriptRun child = m_project.RunFile(ScriptTestProject::kScriptName, 1);
     EXPECT_EQ(child.result, 0);
+    EXPECT_EQ(m_project.ReadFile("htmlgen.new"), "q.html\r\n");
     EXPECT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
 
-    // A failed top-level run starts new lists and writes none.
     const ScriptRun top = m_project.RunFile(ScriptTestProject::kScriptName, 0);
     EXPECT_EQ(top.result, 0);
-    EXPECT_FALSE(m_project.Exists("htmlgen.log"));
+    EXPECT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
+    EXPECT_FALSE(m_project.Exists("htmlgen.new"));
+    EXPECT_FALSE(m_project.Exists("htmlgen.o"));
+    EXPECT_TRUE(m_project.Exists("html/p.html"));
 }
 
 // A relative root is taken from the current directory, the project's.
@@ -236,10 +242,9 @@ TEST_F(ScriptInterpreterTest, ListingOffWritesNoListing) {
     EXPECT_EQ(m_project.LastErrorLine(), 2);
 }
 
-TEST_F(ScriptInterpreterTest, RotateLogsFailureStopsTheRun) {
-    // htmlgen.log cannot become htmlgen.o while a non-empty directory holds that name.
-    ASSERT_TRUE(m_project.WriteFile("htmlgen.log", "old.html\r\n"));
-    ASSERT_TRUE(m_project.WriteFile("htmlgen.o/keep", ""));
+TEST_F(ScriptInterpreterTest, ListsThatCannotStartStopTheRun) {
+    // A pending list cannot go while a non-empty directory holds its name.
+    ASSERT_TRUE(m_project.WriteFile("htmlgen.new/keep", ""));
     const ScriptRun run = m_project.Run("");
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
