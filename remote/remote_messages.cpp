@@ -39,8 +39,17 @@ RemoteMessage NotLoggedOn() {
         RemoteIcon::kExclamation);
 }
 
-RemoteMessage NetworkError() {
-    return Captioned("There has been a network error.\nPlease restart Quarn remote.",
+RemoteMessage ConnectionLost(std::string_view host, int port) {
+    return Captioned("The connection to the Quarn server " + std::string(host) + " port " +
+                         std::to_string(port) + " was lost.\nPlease restart Quarn remote.",
+                     RemoteIcon::kExclamation);
+}
+
+RemoteMessage StillLoggingOn(bool delayed) {
+    const std::string why = delayed
+                                ? "The Quarn server is delaying the logon after failed attempts."
+                                : "Still logging on to the Quarn server.";
+    return Captioned(why + "\nCommand ignored: try again once logged on.",
                      RemoteIcon::kExclamation);
 }
 

@@ -18,6 +18,13 @@ struct RemoteMessage {
 inline constexpr std::string_view kRemoteCaption = "Quarn remote";
 inline constexpr std::string_view kRemoteProgramName = "remote";
 
+// The reply code with which the server says, before the answer to the password, that it delays
+// that answer after failed logons from the client's address.
+inline constexpr int kLogOnDelayedCode = 120;
+// The main dialog's status text meanwhile.
+inline constexpr std::string_view kLogOnDelayedStatus =
+    "The server is delaying the logon\nafter failed attempts. Please wait...";
+
 namespace remote_message {
 
 RemoteMessage SocketError();
@@ -27,7 +34,11 @@ RemoteMessage InvalidGreeting();
 RemoteMessage InvalidUserReply();
 RemoteMessage AccessDenied();
 RemoteMessage NotLoggedOn();
-RemoteMessage NetworkError();
+// A connection that ended or fell silent after the log-on.
+RemoteMessage ConnectionLost(std::string_view host, int port);
+// A command given while the log-on still runs, or while the server delays it after failed
+// attempts.
+RemoteMessage StillLoggingOn(bool delayed);
 RemoteMessage Busy();
 RemoteMessage ProjectError();
 // A command's reply other than 200 or 551, with the reply's text.

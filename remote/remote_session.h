@@ -5,11 +5,16 @@
 // except the reply to a command, which comes when quarn's job has ended and is waited for as
 // long as the job takes. A time-out counts as that step's connect or read failure.
 //
+// Once logged on, a connection that ends or falls silent is given up: that command, and every
+// one after it, says that the connection to the server was lost (a late reply could otherwise be
+// taken for the next command's).
+//
 // Used by one thread at a time (the dialog's worker), except Abort(), which another thread may
 // call at any time.
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +40,12 @@ public:
     CRemoteSession& operator=(const CRemoteSession&) = delete;
 
     // Connects and logs on, once per session. nullopt when logged on; else the message to show,
-    // and the session stays not logged on (and is never retried).
+    // and the session stays not logged on (and is never retried). `onDelayed`, when given, is
+    // called on this thread when the server says it delays its answer to the password after
+    // failed logons; the answer is then waited for once more.
     std::optional<RemoteMessage> LogOn(const std::string& host, int port, const std::string& user,
-                                       const std::string& password);
+                                       const std::string& password,
+                                       const std::function<void()>& onDelayed = {});
     // Asks quarn for `command` ("run", "publish" or "ftp"; "run" sends `script` with it), first
     // switching to `project` under quarn's lock when it is not empty. The message to show.
     RemoteMessage SendCommand(std::string_view command, const std::string& project,
@@ -49,19 +57,27 @@ public:
     void Abort();
 
 private:
+    using Read = platform::TcpLineReader::Result;
+
     // Sends `line` (with its CR LF). A failure shows in the next read.
     void SendLine(std::string_view line);
-    // One line without its line end; false on a read error or time-out. The end of the stream
-    // reads as an empty line.
-    bool ReadReply(std::string* line, Milliseconds timeout);
-    // "unlock" and one reply; false when the reply could not be read.
+    // One line without its line end; kEnd (with an empty line) when the stream ended, kError on
+    // a read error or time-out.
+    Read ReadReply(std::string* line, Milliseconds timeout);
+    // "unlock" and one reply; false when the reply could not be read (the server's end is no
+    // failure: it frees the lock).
     bool Unlock();
+    // Gives the connection up: the message of this and every later command.
+    RemoteMessage Lost();
 
     static std::atomic<long long> s_timeoutMs;
 
     platform::TcpStream m_pSocket;
     std::unique_ptr<platform::TcpLineReader> m_pReader;
     bool m_bLoggedOn = false;
+    bool m_bLost = false;
+    std::string m_strHost;
+    int m_nPort = 0;
     // The connected socket's descriptor for Abort(); -1 until connected.
     std::atomic<int> m_connectedFd{-1};
     std::atomic<bool> m_aborted{false};

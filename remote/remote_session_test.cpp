@@ -45,6 +45,7 @@ public:
     std::optional<RemoteMessage> LogOn() {
         return m_session->LogOn("127.0.0.1", m_server.Port(), "ann", "a b");
     }
+    int Port() const { return m_server.Port(); }
     CRemoteSession& Session() { return *m_session; }
     // Closes the client's connection and checks what the server got.
     void ExpectSent(const Lines& lines) {
@@ -53,6 +54,14 @@ public:
         EXPECT_EQ(m_server.Received(), lines);
     }
     bool Started() const { return m_started; }
+    // `shown` as this exchange shows it: kLost names the server and port.
+    RemoteMessage Shown(const RemoteMessage& shown) const {
+        return shown == kLost ? remote_message::ConnectionLost("127.0.0.1", m_server.Port())
+                              : shown;
+    }
+
+    // Stands for the message of a lost connection, which names the scripted server's port.
+    static inline const RemoteMessage kLost{"<connection lost>"};
 
 private:
     ScriptedFtpServer m_server;
@@ -177,13 +186,29 @@ TEST(RemoteSessionTest, SendsEachCommandWithItsProjectSwitchAndShowsTheReply) {
          [](auto& s) { s.Expect("run ").Reply("550"); },
          remote_message::CommandFailed(""),
          {"run "}},
-        {"a dropped connection reads as an empty reply",
+        {"a connection that ends before the job's reply is lost",
          "ftp",
          "",
          "",
          [](auto& s) { s.Expect("ftp").CloseControl(); },
-         remote_message::CommandFailed(""),
+         Exchange::kLost,
          {"ftp"},
+         false},
+        {"a lock answered by the server's end is no project refusal",
+         "run",
+         "shop",
+         "",
+         [](auto& s) { s.Expect("lock").CloseControl(); },
+         Exchange::kLost,
+         {"lock"},
+         false},
+        {"a project answered by the server's end",
+         "publish",
+         "shop",
+         "",
+         [](auto& s) { s.Expect("lock").Reply("214 OK").Expect("project shop").CloseControl(); },
+         Exchange::kLost,
+         {"lock", "project shop"},
          false},
         {"an unlock answered by the server's end still shows the job's result",
          "ftp",
@@ -207,8 +232,45 @@ TEST(RemoteSessionTest, SendsEachCommandWithItsProjectSwitchAndShowsTheReply) {
             c.closeEnds);
         ASSERT_TRUE(exchange.Started());
         ASSERT_EQ(exchange.LogOn(), std::nullopt);
-        EXPECT_EQ(exchange.Session().SendCommand(c.command, c.project, c.script), c.shown);
+        const RemoteMessage shown = exchange.Shown(c.shown);
+        EXPECT_EQ(exchange.Session().SendCommand(c.command, c.project, c.script), shown);
+        // A lost connection is given up: the next command sends nothing and says so again.
+        if (c.shown == Exchange::kLost) {
+            EXPECT_EQ(exchange.Session().SendCommand("run", "shop", ""), shown);
+        }
         exchange.ExpectSent(WithLogOn(c.sent));
+    }
+}
+
+TEST(RemoteSessionTest, AServerThatDelaysThePasswordsAnswerIsWaitedForOnce) {
+    struct Case {
+        const char* name;
+        std::string answer;  // after the delay; "" sends nothing more
+        std::optional<RemoteMessage> shown;
+    };
+    const ScopedTimeout timeout(300ms);
+    const std::vector<Case> cases{
+        {"logged on after the delay", "230 OK", std::nullopt},
+        {"refused after the delay", "530 Access denied", remote_message::AccessDenied()},
+        {"no answer after the delay", "", remote_message::AccessDenied()},
+        {"a second delay is no answer", "120 Logon delayed", remote_message::AccessDenied()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange exchange([&](ScriptedFtpServer& s) {
+            s.Reply("220 Hi").Expect("user ann").Reply("331 Password required for ann");
+            // Longer than one time-out in all: the wait starts again after the delay's line.
+            s.Expect("pass a b").Pause(200ms).Reply("120 Logon delayed after failed attempts");
+            s.Pause(200ms);
+            if (!c.answer.empty()) s.Reply(c.answer);
+        });
+        ASSERT_TRUE(exchange.Started());
+        int delays = 0;
+        EXPECT_EQ(
+            exchange.Session().LogOn("127.0.0.1", exchange.Port(), "ann", "a b", [&] { ++delays; }),
+            c.shown);
+        EXPECT_EQ(delays, 1);
+        exchange.ExpectSent({"user ann", "pass a b"});
     }
 }
 
@@ -289,19 +351,13 @@ TEST(RemoteSessionTest, EveryReplyButAJobsTimesOutAsThatStepsReadFailure) {
     }
 
     const std::vector<CommandCase> commands{
-        {"lock",
-         "run",
-         "shop",
-         "",
-         [](auto& s) { s.Expect("lock"); },
-         remote_message::NetworkError(),
-         {"lock"}},
+        {"lock", "run", "shop", "", [](auto& s) { s.Expect("lock"); }, Exchange::kLost, {"lock"}},
         {"project, then still unlocked",
          "run",
          "shop",
          "",
          [](auto& s) { s.Expect("lock").Reply("214 OK").Expect("project shop").Expect("unlock"); },
-         remote_message::NetworkError(),
+         Exchange::kLost,
          {"lock", "project shop", "unlock"}},
         {"unlock after the job",
          "run",
@@ -311,7 +367,7 @@ TEST(RemoteSessionTest, EveryReplyButAJobsTimesOutAsThatStepsReadFailure) {
              s.Expect("lock").Reply("214 OK").Expect("project shop").Reply("214 OK");
              s.Expect("run ").Reply("200 OK").Expect("unlock");
          },
-         remote_message::NetworkError(),
+         Exchange::kLost,
          {"lock", "project shop", "run ", "unlock"}},
         {"a job's reply is waited for as long as the job",
          "publish",
@@ -329,7 +385,8 @@ TEST(RemoteSessionTest, EveryReplyButAJobsTimesOutAsThatStepsReadFailure) {
         });
         ASSERT_TRUE(exchange.Started());
         ASSERT_EQ(exchange.LogOn(), std::nullopt);
-        EXPECT_EQ(exchange.Session().SendCommand(c.command, c.project, c.script), c.shown);
+        EXPECT_EQ(exchange.Session().SendCommand(c.command, c.project, c.script),
+                  exchange.Shown(c.shown));
         exchange.ExpectSent(WithLogOn(c.sent));
     }
 }
@@ -348,7 +405,8 @@ TEST(RemoteSessionTest, AbortEndsTheWaitForAJobFromAnotherThread) {
             std::this_thread::sleep_for(1ms);
         exchange.Session().Abort();
     });
-    EXPECT_EQ(exchange.Session().SendCommand("run", "", ""), remote_message::CommandFailed(""));
+    EXPECT_EQ(exchange.Session().SendCommand("run", "", ""),
+              remote_message::ConnectionLost("127.0.0.1", exchange.Port()));
     aborter.join();
     exchange.ExpectSent(WithLogOn({"run "}));
 }

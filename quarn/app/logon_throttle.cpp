@@ -14,19 +14,19 @@ CLogonThrottle::Milliseconds CLogonThrottle::WaitAfter(int failures, Millisecond
     return std::min(wait, kMaxWait);
 }
 
-CLogonThrottle::TimePoint CLogonThrottle::GreetingTime(std::uint32_t address, TimePoint now) {
+CLogonThrottle::TimePoint CLogonThrottle::AnswerTime(std::uint32_t address, TimePoint asked,
+                                                     TimePoint now) {
     const auto found = m_addresses.find(address);
-    if (found == m_addresses.end()) return now;
+    if (found == m_addresses.end()) return asked;
     Failures& entry = found->second;
     Expire(entry, now);
-    if (entry.times.empty()) {
+    if (entry.empty()) {
         m_addresses.erase(found);
-        return now;
+        return asked;
     }
-    const Milliseconds wait = WaitAfter(static_cast<int>(entry.times.size()), m_firstWait);
-    if (wait == Milliseconds(0)) return now;
-    entry.lastGreeting = std::max(now, entry.lastGreeting) + wait;
-    return entry.lastGreeting;
+    const Milliseconds wait = WaitAfter(static_cast<int>(entry.size()), m_firstWait);
+    if (wait == Milliseconds(0)) return asked;
+    return std::max(asked, entry.back()) + wait;
 }
 
 void CLogonThrottle::OnFailure(std::uint32_t address, TimePoint now) {
@@ -37,10 +37,9 @@ void CLogonThrottle::OnFailure(std::uint32_t address, TimePoint now) {
     }
     Failures& entry = found->second;
     Expire(entry, now);
-    entry.times.push_back(now);
+    entry.push_back(now);
     // A failure more cannot make the wait longer once the ones after the oldest reach the most.
-    if (WaitAfter(static_cast<int>(entry.times.size()) - 1, m_firstWait) >= kMaxWait)
-        entry.times.pop_front();
+    if (WaitAfter(static_cast<int>(entry.size()) - 1, m_firstWait) >= kMaxWait) entry.pop_front();
 }
 
 void CLogonThrottle::OnSuccess(std::uint32_t address) {
@@ -48,19 +47,19 @@ void CLogonThrottle::OnSuccess(std::uint32_t address) {
 }
 
 void CLogonThrottle::Expire(Failures& entry, TimePoint now) {
-    while (!entry.times.empty() && now - entry.times.front() >= kWindow)
-        entry.times.pop_front();
+    while (!entry.empty() && now - entry.front() >= kWindow)
+        entry.pop_front();
 }
 
 void CLogonThrottle::MakeRoom(TimePoint now) {
     if (m_addresses.size() < m_nMaxAddresses) return;
     std::erase_if(m_addresses, [now](const auto& item) {
-        return item.second.times.empty() || now - item.second.times.back() >= kWindow;
+        return item.second.empty() || now - item.second.back() >= kWindow;
     });
     if (m_addresses.size() < m_nMaxAddresses) return;
-    const auto oldest = std::min_element(
-        m_addresses.begin(), m_addresses.end(), [](const auto& left, const auto& right) {
-            return left.second.times.back() < right.second.times.back();
-        });
+    const auto oldest = std::min_element(m_addresses.begin(), m_addresses.end(),
+                                         [](const auto& left, const auto& right) {
+                                             return left.second.back() < right.second.back();
+                                         });
     m_addresses.erase(oldest);
 }

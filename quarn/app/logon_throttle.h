@@ -1,10 +1,10 @@
 #pragma once
 // Slows a password guesser down: after kFreeFailures refused logons from one address within
-// kWindow, each further connection from it waits before its greeting, from the first wait (1 s)
-// doubling with each further failure up to kMaxWait. A logon accepted from the address forgets
-// its failures; an address without failures is never slowed. Connections of one address that
-// arrive together while it is slowed are greeted one wait apart, so parallel connections gain
-// nothing.
+// kWindow, every password answer to that address waits, from the first wait (1 s) doubling with
+// each further failure up to kMaxWait, which stays under a client's 60 s time-out. A waiting
+// answer goes one wait after the later of its asking and the address's last refusal, so answers
+// to one address come at least one wait apart however many connections ask at once. A logon
+// accepted from the address forgets its failures; an address without failures is never slowed.
 //
 // The caller passes the time (a monotonic clock), so the logic runs on any clock. The table of
 // addresses holds at most `maxAddresses`: addresses whose failures are all older than the window
@@ -26,32 +26,28 @@ public:
     static constexpr int kFreeFailures = 10;
     static constexpr std::chrono::seconds kWindow{10 * 60};
     static constexpr Milliseconds kFirstWait{1000};
-    static constexpr Milliseconds kMaxWait{60 * 1000};
+    static constexpr Milliseconds kMaxWait{32 * 1000};
     static constexpr std::size_t kMaxAddresses = 4096;
 
     // `firstWait` is at least 1 ms.
     explicit CLogonThrottle(Milliseconds firstWait = kFirstWait,
                             std::size_t maxAddresses = kMaxAddresses);
 
-    // The wait before the greeting after `failures` refused logons within the window.
+    // The wait of a password answer after `failures` refused logons within the window.
     static Milliseconds WaitAfter(int failures, Milliseconds firstWait);
 
-    // When a connection from `address` (IPv4, host order) that arrives at `now` gets its
-    // greeting: `now` unless the address is slowed.
-    TimePoint GreetingTime(std::uint32_t address, TimePoint now);
+    // When the answer to a password that `address` (IPv4, host order) asked for at `asked` may
+    // be given, seen at `now`: `asked` unless the address is slowed.
+    TimePoint AnswerTime(std::uint32_t address, TimePoint asked, TimePoint now);
     void OnFailure(std::uint32_t address, TimePoint now);
     void OnSuccess(std::uint32_t address);
 
     std::size_t Addresses() const { return m_addresses.size(); }
 
 private:
-    struct Failures {
-        // The most recent failures, oldest first: those beyond what reaches kMaxWait are not
-        // kept.
-        std::deque<TimePoint> times;
-        // The greeting given last to a slowed connection: the next one is a wait later.
-        TimePoint lastGreeting;
-    };
+    // The most recent failures of an address, oldest first: those beyond what reaches kMaxWait
+    // are not kept. The last is the address's last refused answer.
+    using Failures = std::deque<TimePoint>;
 
     // Forgets the failures of `entry` older than the window at `now`.
     static void Expire(Failures& entry, TimePoint now);

@@ -13,9 +13,9 @@ constexpr std::uint32_t kGuesser = 0x7F000002;
 constexpr std::uint32_t kOther = 0x7F000003;
 const TimePoint kStart = TimePoint() + std::chrono::hours(1);
 
-// The wait a connection from `address` arriving at `now` is given.
+// The wait of a password answer that `address` asks for at `now`.
 milliseconds WaitAt(CLogonThrottle& throttle, std::uint32_t address, TimePoint now) {
-    return std::chrono::duration_cast<milliseconds>(throttle.GreetingTime(address, now) - now);
+    return std::chrono::duration_cast<milliseconds>(throttle.AnswerTime(address, now, now) - now);
 }
 
 void Fail(CLogonThrottle& throttle, std::uint32_t address, int times, TimePoint at) {
@@ -23,7 +23,7 @@ void Fail(CLogonThrottle& throttle, std::uint32_t address, int times, TimePoint 
         throttle.OnFailure(address, at);
 }
 
-TEST(LogonThrottleTest, WaitDoublesFromTheTenthFailureUpToAMinute) {
+TEST(LogonThrottleTest, WaitDoublesFromTheTenthFailureUpTo32Seconds) {
     struct Case {
         int failures;
         milliseconds wait, waitFromTenth;
@@ -33,9 +33,11 @@ TEST(LogonThrottleTest, WaitDoublesFromTheTenthFailureUpToAMinute) {
         {10, seconds(1), milliseconds(100)},   {11, seconds(2), milliseconds(200)},
         {12, seconds(4), milliseconds(400)},   {13, seconds(8), milliseconds(800)},
         {14, seconds(16), milliseconds(1600)}, {15, seconds(32), milliseconds(3200)},
-        {16, seconds(60), milliseconds(6400)}, {17, seconds(60), milliseconds(12800)},
-        {1000, seconds(60), seconds(60)},
+        {16, seconds(32), milliseconds(6400)}, {17, seconds(32), milliseconds(12800)},
+        {1000, seconds(32), seconds(32)},
     };
+    // One wait stays under a client's 60 s time-out.
+    static_assert(CLogonThrottle::kMaxWait < seconds(60));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failures);
         EXPECT_EQ(CLogonThrottle::WaitAfter(c.failures, seconds(1)), c.wait);
@@ -59,12 +61,12 @@ TEST(LogonThrottleTest, EachFurtherFailureDoublesTheNextWait) {
     EXPECT_EQ(WaitAt(throttle, kOther, now), milliseconds(0));
 }
 
-TEST(LogonThrottleTest, ShorterFirstWaitStillDoublesUpToAMinute) {
+TEST(LogonThrottleTest, ShorterFirstWaitStillDoublesUpToTheMost) {
     CLogonThrottle throttle(milliseconds(100));
     Fail(throttle, kGuesser, 17, kStart);
     EXPECT_EQ(WaitAt(throttle, kGuesser, kStart), milliseconds(12800));
     Fail(throttle, kGuesser, 1000, kStart + seconds(1));
-    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart + minutes(2)), seconds(60));
+    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart + minutes(2)), CLogonThrottle::kMaxWait);
 }
 
 TEST(LogonThrottleTest, OnlyFailuresWithinTenMinutesCount) {
@@ -93,14 +95,17 @@ TEST(LogonThrottleTest, AcceptedLogonForgetsTheFailures) {
     EXPECT_EQ(WaitAt(throttle, kGuesser, kStart), milliseconds(0));
 }
 
-TEST(LogonThrottleTest, ConnectionsArrivingTogetherAreGreetedOneWaitApart) {
+TEST(LogonThrottleTest, AnAnswerWaitsFromTheLaterOfItsAskingAndTheLastRefusal) {
     CLogonThrottle throttle;
     Fail(throttle, kGuesser, 11, kStart);
-    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart), seconds(2));
-    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart), seconds(4));
-    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart + seconds(1)), seconds(5));
-    // Once those are past, a connection waits from its own arrival again.
-    EXPECT_EQ(WaitAt(throttle, kGuesser, kStart + seconds(30)), seconds(2));
+    const auto answerTime = [&](TimePoint asked) {
+        return throttle.AnswerTime(kGuesser, asked, kStart + seconds(1));
+    };
+    // Asked before the last refusal (a connection opened long ago): from the refusal.
+    EXPECT_EQ(answerTime(kStart - minutes(5)), kStart + seconds(2));
+    EXPECT_EQ(answerTime(kStart + seconds(10)), kStart + seconds(12));
+    // Another address is answered when it asks.
+    EXPECT_EQ(throttle.AnswerTime(kOther, kStart - minutes(5), kStart), kStart - minutes(5));
 }
 
 TEST(LogonThrottleTest, FloodOfAddressesKeepsTheTableBounded) {

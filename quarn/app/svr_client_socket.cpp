@@ -3,11 +3,11 @@
 #include <poll.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/poll_socket.h"
 #include "quarn/app/project_switch.h"
 #include "quarn/app/remote_users.h"
-#include "quarn/app/svr_listen_socket.h"
 #include "quarn/app/svr_replies.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/notifications.h"
@@ -33,33 +33,38 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-CSvrClientSocket::CSvrClientSocket(CSvrListenSocket& listener, RequesterId id,
+CSvrClientSocket::CSvrClientSocket(ISvrConnectionHost& host, RequesterId id,
                                    platform::UniqueFd socket, std::uint32_t peer)
-    : m_listener(listener), m_id(id), m_socket(std::move(socket)), m_nPeer(peer) {}
+    : m_host(host), m_id(id), m_socket(std::move(socket)), m_nPeer(peer) {}
 
 short CSvrClientSocket::PollEvents() const {
-    // Input sent before the greeting waits in the socket: reading it would skip the wait.
-    if (!m_bGreeted) return POLLRDHUP;
     const std::size_t queued = m_strOutput.size() - m_nOutputSent;
-    short events = queued > kMaxQueuedOutput ? 0 : POLLIN;
+    // Input sent after a held password waits in the socket: its replies come after the answer.
+    short events = m_bPasswordHeld ? POLLRDHUP : queued > kMaxQueuedOutput ? 0 : POLLIN;
     if (queued > 0) events |= POLLOUT;
     return events;
 }
 
 void CSvrClientSocket::SendGreeting() {
-    m_bGreeted = true;
     m_nState = 0;
     Reply(svr_reply::kGreeting);
     Flush();
 }
 
 void CSvrClientSocket::OnReady(short revents) {
-    if (!m_bGreeted) {
+    if (m_bPasswordHeld) {
         if (revents & (POLLRDHUP | POLLHUP | POLLERR)) m_bEnded = true;
-        return;
+    } else if (!m_bEnded && (revents & (POLLIN | POLLHUP | POLLERR))) {
+        OnReceive();
     }
-    if (!m_bEnded && (revents & (POLLIN | POLLHUP | POLLERR))) OnReceive();
     // The replies to every line of this receive leave together.
+    if (!m_bEnded) Flush();
+}
+
+void CSvrClientSocket::AnswerHeldPassword() {
+    m_bPasswordHeld = false;
+    CheckPassword(std::exchange(m_strHeldPassword, {}));
+    RunPendingLines();
     if (!m_bEnded) Flush();
 }
 
@@ -103,9 +108,13 @@ void CSvrClientSocket::OnReceive() {
         return;
     }
     m_strPending.append(buffer, static_cast<std::size_t>(got));
+    RunPendingLines();
+}
+
+void CSvrClientSocket::RunPendingLines() {
     std::size_t from = 0;
-    for (std::size_t lineEnd;
-         !m_bEnded && (lineEnd = m_strPending.find('\n', from)) != std::string::npos;
+    for (std::size_t lineEnd; !m_bEnded && !m_bPasswordHeld &&
+                              (lineEnd = m_strPending.find('\n', from)) != std::string::npos;
          from = lineEnd + 1) {
         if (lineEnd - from > kMaxLine) {
             m_bEnded = true;
@@ -114,7 +123,8 @@ void CSvrClientSocket::OnReceive() {
         OnCommand(std::string(m_strPending, from, lineEnd - from));
     }
     m_strPending.erase(0, from);
-    if (m_strPending.size() > kMaxLine) m_bEnded = true;
+    // Held lines are looked at once the password is answered.
+    if (!m_bPasswordHeld && m_strPending.size() > kMaxLine) m_bEnded = true;
 }
 
 void CSvrClientSocket::OnCommand(std::string_view line) {
@@ -166,7 +176,7 @@ bool CSvrClientSocket::LockedByOther() const {
 }
 
 bool CSvrClientSocket::JobPending() const {
-    return g_bTaskBusy != 0 || m_listener.JobAwaited();
+    return g_bTaskBusy != 0 || m_host.JobAwaited();
 }
 
 void CSvrClientSocket::OnJob(unsigned code, std::string_view argument) {
@@ -183,7 +193,7 @@ void CSvrClientSocket::OnJob(unsigned code, std::string_view argument) {
     } else if (code == TASK_UPLOAD) {
         job.param = g_settings.Get(project, project_key::uploadchg);
     }
-    m_listener.PostJob(std::move(job));
+    m_host.PostJob(std::move(job));
 }
 
 void CSvrClientSocket::OnUser(std::string_view name) {
@@ -196,14 +206,21 @@ void CSvrClientSocket::OnUser(std::string_view name) {
 void CSvrClientSocket::OnPass(std::string_view password) {
     if (LoggedOn()) return Reply(svr_reply::kAlreadyLoggedOn);
     if (m_nState == 0) return Reply(svr_reply::kLogOnFirst);
+    if (m_host.MayAnswerPassword(m_id, m_nPeer)) return CheckPassword(password);
+    m_bPasswordHeld = true;
+    m_strHeldPassword = password;
+    Reply(svr_reply::kLogOnDelayed);
+}
+
+void CSvrClientSocket::CheckPassword(std::string_view password) {
     const std::string file = g_strProgramDir + "/" + std::string(kRemoteUsersFile);
     const RemoteLogon logon = CheckRemoteUser(file, m_strUser, password);
     if (logon == RemoteLogon::kFirstUser || logon == RemoteLogon::kUser) {
         m_nState = logon == RemoteLogon::kFirstUser ? 3 : 2;
-        m_listener.LogonAccepted(m_nPeer);
+        m_host.LogonAccepted(m_nPeer);
         return Reply(svr_reply::kLoggedOn);
     }
-    m_listener.LogonRefused(m_nPeer, m_strUser);
+    m_host.LogonRefused(m_nPeer, m_strUser);
     m_nState = 0;
     Reply(svr_reply::kAccessDenied);
     // A missing file keeps the connection, so the client may try again once it exists.
@@ -247,7 +264,7 @@ void CSvrClientSocket::OnProject(std::string_view name) {
             return SendLine(SvrFailureReply(WithProgramTitle(svr_reply::kInvalidProject)));
     }
     g_szPendingProject.Set(std::string(name));
-    if (platform::MessageQueue* window = m_listener.MainWindow())
+    if (platform::MessageQueue* window = m_host.MainWindow())
         window->Post(WM_FRAMENOTIFY, FRAME_SELECT_PROJECT, 0);
     Reply(svr_reply::kDone);
 }

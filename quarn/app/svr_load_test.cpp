@@ -2,8 +2,6 @@
 // binary input, clients that vanish in the middle of a job. Each case is bounded in clients and
 // time; the server must keep serving the others and answer each job exactly once.
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,16 +84,6 @@ TEST_F(SvrLoadTest, PipelinedJobsAreRefusedWhileOneIsAwaited) {
     EXPECT_EQ(client.Line(), "200 OK\r\n");
     EXPECT_EQ(m_poster.Jobs().size(), 1u);
     EXPECT_EQ(m_poster.Jobs()[0].scriptPath, "a");
-}
-
-// Raises the soft limit of open descriptors to at least `wanted` when the hard limit allows.
-bool EnsureDescriptors(rlim_t wanted) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-    if (limit.rlim_cur >= wanted) return true;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
-    limit.rlim_cur = wanted;
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 TEST_F(SvrLoadTest, FiveHundredClientsAtOnce) {

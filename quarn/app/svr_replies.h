@@ -31,6 +31,9 @@ inline constexpr std::string_view kGreeting = "220 Hi from Quarn";
 inline constexpr std::string_view kPasswordRequired = "331 Password required for ";
 inline constexpr std::string_view kLoggedOn = "230 OK";
 inline constexpr std::string_view kAccessDenied = "530 Access denied";
+// Sent at once when the answer to a password is held after failed logons from the client's
+// address; the answer follows when its wait is over.
+inline constexpr std::string_view kLogOnDelayed = "120 Logon delayed after failed attempts";
 inline constexpr std::string_view kLogOnFirst = "503 Login with USER and PASS first";
 inline constexpr std::string_view kAlreadyLoggedOn = "503 user already logged in";
 inline constexpr std::string_view kBusy = "551 BUSY";

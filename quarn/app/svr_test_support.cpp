@@ -1,5 +1,7 @@
 #include "quarn/app/svr_test_support.h"
 
+#include <sys/resource.h>
+
 #include "quarn/services/program_context.h"
 #include "tests/fixtures/free_port.h"
 
@@ -19,6 +21,15 @@ bool CRecordingPoster::WaitForJobs(std::size_t count, std::chrono::milliseconds 
 std::vector<TaskJob> CRecordingPoster::Jobs() const {
     std::lock_guard lock(m_mutex);
     return m_jobs;
+}
+
+bool EnsureDescriptors(std::size_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= wanted) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 void SvrTest::SetUp() {
@@ -50,8 +61,10 @@ void SvrTest::WriteServerSettings(std::string_view extra) {
                   std::string(extra));
 }
 
-void SvrTest::StartServer(std::size_t maxConnections, CLogonThrottle::Milliseconds firstWait) {
-    m_server = std::make_unique<CSvrThread>(m_poster, &m_window, maxConnections, firstWait);
+void SvrTest::StartServer(std::size_t maxConnections, CLogonThrottle::Milliseconds firstWait,
+                          LogonClock clock) {
+    m_server = std::make_unique<CSvrThread>(m_poster, &m_window, maxConnections, firstWait,
+                                            std::move(clock));
     ASSERT_EQ(m_server->Start(), 1) << m_server->Message();
     ASSERT_EQ(m_server->Port(), m_nPort) << m_server->Message();
 }

@@ -33,6 +33,10 @@ private:
     std::vector<TaskJob> m_jobs;
 };
 
+// Raises the soft limit of open descriptors to at least `wanted` when the hard limit allows;
+// false when it cannot.
+bool EnsureDescriptors(std::size_t wanted);
+
 // The users of the remote users file: the first logs on with state 3, the others with 2.
 inline constexpr std::string_view kFirstUser = "admin";
 inline constexpr std::string_view kFirstPassword = "s3cret";
@@ -48,9 +52,10 @@ protected:
     // appended.
     void WriteServerSettings(std::string_view extra = {});
     // Starts the server (the settings as they are) with a table of `maxConnections`, slowing
-    // password guessers from `firstWait` on.
+    // password guessers from `firstWait` on, by `clock`.
     void StartServer(std::size_t maxConnections = CSvrListenSocket::kMaxConnections,
-                     CLogonThrottle::Milliseconds firstWait = CLogonThrottle::kFirstWait);
+                     CLogonThrottle::Milliseconds firstWait = CLogonThrottle::kFirstWait,
+                     LogonClock clock = CLogonThrottle::Clock::now);
     // Connects a client (from loopback address `source` when given) and checks the greeting.
     void Connect(fixtures::LineClient& client, const char* source = nullptr);
     // Connects and logs on as `user`; checks every reply.

@@ -25,10 +25,12 @@ class CSvrThread : public IJobResultSink {
 public:
     // `hMainWnd` (may be null) owns the listen warning and receives the project selection of
     // PROJECT and the status lines of refused logons. `maxConnections` bounds the connection
-    // table; `firstWait` is the wait of a password guesser's first slowed connection.
+    // table; `firstWait` is the wait of a password guesser's first slowed answer, and the
+    // penalties run on `clock` (called on the server thread).
     CSvrThread(ITaskPoster& tasks, platform::MessageQueue* hMainWnd,
                std::size_t maxConnections = CSvrListenSocket::kMaxConnections,
-               CLogonThrottle::Milliseconds firstWait = CLogonThrottle::kFirstWait);
+               CLogonThrottle::Milliseconds firstWait = CLogonThrottle::kFirstWait,
+               LogonClock clock = CLogonThrottle::Clock::now);
     // Stops the server.
     ~CSvrThread() override;
     CSvrThread(const CSvrThread&) = delete;

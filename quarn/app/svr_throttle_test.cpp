@@ -1,7 +1,9 @@
-// The remote-control server against a password guesser: the growing waits before the greeting,
-// other addresses served meanwhile, and the refused logons in the event log and the window.
+// The remote-control server against a password guesser: the growing waits before each password
+// answer, on every connection of the address however many it opens, other addresses served
+// meanwhile, and the refused logons in the event log and the window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -22,6 +24,22 @@ constexpr const char* kGuesser = "127.0.0.2";
 constexpr const char* kNeighbour = "127.0.0.3";
 constexpr std::string_view kGreeting = "220 Hi from Quarn Pro\r\n";
 constexpr std::string_view kDenied = "530 Access denied\r\n";
+constexpr std::string_view kDelayed = "120 Logon delayed after failed attempts\r\n";
+
+// The server's clock, moved by the test alone.
+class ManualClock {
+public:
+    CLogonThrottle::TimePoint Now() const { return kStart + milliseconds(m_elapsedMs.load()); }
+    void Advance(milliseconds by) { m_elapsedMs += by.count(); }
+    LogonClock Source() {
+        return [this] { return Now(); };
+    }
+
+private:
+    static constexpr CLogonThrottle::TimePoint kStart =
+        CLogonThrottle::TimePoint() + std::chrono::hours(1);
+    std::atomic<long long> m_elapsedMs{0};
+};
 
 class SvrThrottleTest : public SvrTest {
 protected:
@@ -32,6 +50,13 @@ protected:
         ASSERT_EQ(Ask(client, "USER " + std::string(user)).substr(0, 3), "331");
         ASSERT_EQ(Ask(client, "PASS wrong"), kDenied);
         EXPECT_TRUE(client.ServerClosed());
+    }
+
+    // Moves `clock` on and lets the server take a round: the answers due by then have been sent
+    // when `bystander`'s question is answered.
+    void Advance(ManualClock& clock, milliseconds by, LineClient& bystander) {
+        clock.Advance(by);
+        ASSERT_EQ(Ask(bystander, "STATE", 2), "System state 2\r\n200 OK\r\n");
     }
 
     // The next `count` status lines the server hands to the main window.
@@ -57,27 +82,29 @@ TEST_F(SvrThrottleTest, GuesserWaitsLongerEachTimeWhileAnotherAddressLogsOnAtOnc
         SCOPED_TRACE(slowed);
         const milliseconds wait = firstWait * (1 << slowed);
         LineClient guesser;
+        // Greeted at once: the wait is at the answer to the password.
+        Connect(guesser, kGuesser);
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(guesser.Connect(m_nPort, kGuesser));
-        // Sent before the greeting, read only after it: the wait cannot be skipped.
-        ASSERT_TRUE(guesser.Send("USER bob\r\nPASS wrong\r\n"));
+        ASSERT_TRUE(guesser.Send("USER bob\r\nPASS wrong\r\nSTATE\r\n"));
+        EXPECT_EQ(guesser.Lines(2), "331 Password required for bob\r\n" + std::string(kDelayed));
         if (slowed == 4) {
             LineClient neighbour;
             ConnectAndLogOn(neighbour, kUser, kPassword, kNeighbour);
             EXPECT_EQ(Ask(neighbour, "STATE", 2), "System state 2\r\n200 OK\r\n");
-            EXPECT_TRUE(guesser.Silent(milliseconds(0))) << "greeted before its wait was over";
+            EXPECT_TRUE(guesser.Silent(milliseconds(0))) << "answered before its wait was over";
         }
-        EXPECT_EQ(guesser.Line(), kGreeting);
+        EXPECT_EQ(guesser.Line(), kDenied);
         EXPECT_GE(std::chrono::steady_clock::now() - start, wait);
-        EXPECT_EQ(guesser.Lines(2), "331 Password required for bob\r\n" + std::string(kDenied));
+        // The line after the refused password is never run.
         EXPECT_TRUE(guesser.ServerClosed());
     }
 }
 
 TEST_F(SvrThrottleTest, AcceptedLogonForgetsTheAddressesRefusals) {
-    // With a minute's wait, a connection that is greeted within the client's time-out was not
-    // slowed.
-    StartServer(CSvrListenSocket::kMaxConnections, std::chrono::minutes(1));
+    ManualClock clock;
+    StartServer(CSvrListenSocket::kMaxConnections, CLogonThrottle::kFirstWait, clock.Source());
+    LineClient neighbour;
+    ConnectAndLogOn(neighbour, kUser, kPassword, kNeighbour);
     for (int i = 0; i < 9; ++i)
         Refused(kGuesser);
     {
@@ -88,13 +115,76 @@ TEST_F(SvrThrottleTest, AcceptedLogonForgetsTheAddressesRefusals) {
         SCOPED_TRACE(i);
         Refused(kGuesser);
     }
-    LineClient slowed;
-    ASSERT_TRUE(slowed.Connect(m_nPort, kGuesser));
-    EXPECT_TRUE(slowed.Silent(milliseconds(200)));
     // Giving up while waiting ends the connection; the other address is served as ever.
-    slowed.Close();
+    {
+        LineClient gone;
+        Connect(gone, kGuesser);
+        ASSERT_TRUE(gone.Send("USER bob\r\nPASS wrong\r\n"));
+        EXPECT_EQ(gone.Lines(2), "331 Password required for bob\r\n" + std::string(kDelayed));
+    }
+    // The right password waits as a wrong one does, so its answer tells a guesser nothing early.
+    LineClient right;
+    Connect(right, kGuesser);
+    ASSERT_TRUE(right.Send("USER bob\r\nPASS Pw 2\r\nSTATE\r\n"));
+    EXPECT_EQ(right.Lines(2), "331 Password required for bob\r\n" + std::string(kDelayed));
+    Advance(clock, milliseconds(999), neighbour);
+    EXPECT_TRUE(right.Silent(milliseconds(0)));
+    Advance(clock, milliseconds(1), neighbour);
+    EXPECT_EQ(right.Lines(3), "230 OK\r\nSystem state 2\r\n200 OK\r\n");
+    // From then on the address is answered at once.
+    LineClient after;
+    ConnectAndLogOn(after, kUser, kPassword, kGuesser);
+}
+
+TEST_F(SvrThrottleTest, AGuessersManyConnectionsGetAtMostFortyAnswersInTenMinutes) {
+    constexpr int kConnections = 5000;
+    // Each connection needs a descriptor here and one in the server.
+    if (!EnsureDescriptors(2 * kConnections + 200))
+        GTEST_SKIP() << "the descriptor limit cannot hold " << 2 * kConnections << " sockets";
+    ManualClock clock;
+    StartServer(CSvrListenSocket::kMaxConnections, CLogonThrottle::kFirstWait, clock.Source());
     LineClient neighbour;
     ConnectAndLogOn(neighbour, kUser, kPassword, kNeighbour);
+    // Opened before the address is slowed, all greeted.
+    std::vector<LineClient> guesses(kConnections);
+    for (LineClient& guess : guesses)
+        Connect(guess, kGuesser);
+    for (int i = 0; i < 10; ++i)
+        Refused(kGuesser);
+    for (LineClient& guess : guesses)
+        ASSERT_TRUE(guess.Send("USER bob\r\nPASS wrong\r\n"));
+    for (LineClient& guess : guesses)
+        ASSERT_EQ(guess.Lines(2), "331 Password required for bob\r\n" + std::string(kDelayed));
+    // Meanwhile a client at another address logs on at once.
+    {
+        LineClient other;
+        ConnectAndLogOn(other, kFirstUser, kFirstPassword, kNeighbour);
+    }
+
+    int answers = 0;
+    const auto countAnswers = [&] {
+        for (LineClient& guess : guesses) {
+            if (!guess.IsOpen() || guess.Silent(milliseconds(0))) continue;
+            EXPECT_EQ(guess.Line(), kDenied);
+            EXPECT_TRUE(guess.ServerClosed());
+            guess.Close();
+            ++answers;
+        }
+    };
+    for (int second = 1; second <= 10 * 60; ++second) {
+        Advance(clock, std::chrono::seconds(1), neighbour);
+        // The first answers, one wait apart: 1 s, then 2 s later.
+        if (second == 1 || second == 3) {
+            countAnswers();
+            EXPECT_EQ(answers, second == 1 ? 1 : 2);
+        }
+    }
+    countAnswers();
+    EXPECT_LE(answers, 40);
+    RecordProperty("answers", answers);
+    // The server closes first, so the thousands of closed connections wait out their time on
+    // its port, not on client ports that a later server may be given.
+    m_server.reset();
 }
 
 TEST_F(SvrThrottleTest, RefusedLogonsAreLoggedAndShownWithoutThePassword) {

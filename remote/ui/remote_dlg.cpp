@@ -28,7 +28,8 @@ CRemoteDlg::CRemoteDlg(CRemoteSettingsStore& settings, IRemoteMessages& messages
       m_messages(messages),
       m_publish(Button("1006", "Publish")),
       m_run(Button("1000", "Run")),
-      m_ftp(Button("1007", "FTP")) {
+      m_ftp(Button("1007", "FTP")),
+      m_status(new QLabel) {
     setObjectName("102");
     setWindowTitle("Quarn Remote");
     setWindowIcon(RemoteIcon());
@@ -60,9 +61,12 @@ CRemoteDlg::CRemoteDlg(CRemoteSettingsStore& settings, IRemoteMessages& messages
     row->addWidget(picture);
     row->addSpacing(16);
     row->addLayout(buttons);
+    m_status->setObjectName("status");
+    m_status->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);
     layout->addLayout(row);
+    layout->addWidget(m_status);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     OnInitDialog();
@@ -75,10 +79,21 @@ CRemoteDlg::~CRemoteDlg() {
 
 void CRemoteDlg::OnInitDialog() {
     const RemoteSettings settings = m_settings.Load();
-    StartExchange([settings](CRemoteSession& session) {
+    m_bLoggingOn = true;
+    StartExchange([this, settings](CRemoteSession& session) {
         return session.LogOn(settings.serverIp, settings.serverPort, settings.userName,
-                             settings.password);
+                             settings.password, [this] {
+                                 QMetaObject::invokeMethod(
+                                     this, [this] { ShowLogOnDelayed(); }, Qt::QueuedConnection);
+                             });
     });
+}
+
+void CRemoteDlg::ShowLogOnDelayed() {
+    m_bLogOnDelayed = true;
+    m_status->setText(QString::fromUtf8(kLogOnDelayedStatus.data(),
+                                        static_cast<qsizetype>(kLogOnDelayedStatus.size())));
+    m_status->show();
 }
 
 void CRemoteDlg::OnRun() {
@@ -94,6 +109,10 @@ void CRemoteDlg::OnFtp() {
 }
 
 void CRemoteDlg::SendCommand(std::string_view command) {
+    if (m_bLoggingOn) {
+        m_messages.Show(this, remote_message::StillLoggingOn(m_bLogOnDelayed));
+        return;
+    }
     // Project and script take effect at the next command.
     const RemoteSettings settings = m_settings.Load();
     StartExchange([command = std::string(command), settings](CRemoteSession& session) {
@@ -113,18 +132,25 @@ void CRemoteDlg::StartExchange(Exchange exchange) {
 }
 
 void CRemoteDlg::FinishExchange(const std::optional<RemoteMessage>& message) {
+    if (m_bLoggingOn) {
+        m_bLoggingOn = false;
+        m_bLogOnDelayed = false;
+        m_status->hide();
+        m_status->clear();
+    }
     SetBusy(false);
     if (message) m_messages.Show(this, *message);
 }
 
 void CRemoteDlg::SetBusy(bool busy) {
     m_bBusy = busy;
+    // During the log-on a click is answered with a message, so the buttons stay usable.
     for (QPushButton* button : {m_publish, m_run, m_ftp})
-        button->setEnabled(!busy);
-    if (busy)
-        setCursor(Qt::WaitCursor);
-    else
+        button->setEnabled(!busy || m_bLoggingOn);
+    if (!busy)
         unsetCursor();
+    else
+        setCursor(m_bLoggingOn ? Qt::BusyCursor : Qt::WaitCursor);
 }
 
 void CRemoteDlg::OnSettings() {

@@ -4,9 +4,11 @@
 //
 // The exchanges with the server run on a worker thread, so the window keeps repainting while a
 // job runs: meanwhile the three buttons are disabled and the wait cursor shows, and clicks made
-// then are discarded. The result comes back to the GUI thread as a queued call and is shown
-// there. The dialog owns the session and the worker; its destructor ends a wait in progress and
-// joins the worker (a connect in progress runs out its time-out first).
+// then are discarded. While the log-on runs the buttons stay enabled, and a click is refused
+// with a message; when the server delays the log-on after failed attempts, the window says so. The
+// result comes back to the GUI thread as a queued call and is shown there. The dialog owns the
+// session and the worker; its destructor ends a wait in progress and joins the worker (a connect in
+// progress runs out its time-out first).
 
 #include <QDialog>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "remote/remote_settings.h"
 
 class IRemoteMessages;
+class QLabel;
 class QPushButton;
 
 class CRemoteDlg : public QDialog {
@@ -48,13 +51,18 @@ private:
     // On the GUI thread, when the worker is done: shows its message and frees the buttons.
     void FinishExchange(const std::optional<RemoteMessage>& message);
     void SetBusy(bool busy);
+    // On the GUI thread, when the server has said it delays the log-on.
+    void ShowLogOnDelayed();
 
     CRemoteSettingsStore& m_settings;
     IRemoteMessages& m_messages;
     CRemoteSession m_session;
     std::thread m_worker;
     bool m_bBusy = false;
+    bool m_bLoggingOn = false;
+    bool m_bLogOnDelayed = false;
     QPushButton* m_publish;
     QPushButton* m_run;
     QPushButton* m_ftp;
+    QLabel* m_status;
 };

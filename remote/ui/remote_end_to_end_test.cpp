@@ -1,11 +1,15 @@
 // The main dialog against the real quarn program file running as a service, with a real FTP
 // server for FTP and Publish: each button with and without a project, a failing script, a job
-// held busy by a second client, and the log-on failures (wrong password, no server).
+// held busy by a second client, the log-on failures (wrong password, no server), a log-on the
+// server delays after failed attempts, and the service stopped in the middle of a session.
+
+#include <signal.h>
 
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "remote/ui/remote_dlg.h"
 #include "remote/ui/remote_ui_test_support.h"
@@ -161,6 +165,63 @@ private slots:
         ClickButton(dialog, "1000");
         QVERIFY(messages.WaitForCount(3));
         QCOMPARE(messages.shown[2], remote_message::CommandSuccessful());
+    }
+
+    void theServiceStoppedMidSessionSaysTheConnectionWasLost_data() {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("without a project") << "";
+        QTest::newRow("in a project") << "shop";
+    }
+    void theServiceStoppedMidSessionSaysTheConnectionWasLost() {
+        QFETCH(QString, project);
+        CRecordingRemoteMessages messages;
+        SettingsFixture settings;
+        QVERIFY(settings.Put(
+            {"127.0.0.1", m_quarn->Port(), "admin", "s3cret", "ok.scp", project.toStdString()}));
+        CRemoteDlg dialog(settings.store, messages);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 60000);
+        ClickButton(dialog, "1000");
+        QVERIFY(messages.WaitForCount(1));
+        QCOMPARE(messages.shown[0], remote_message::CommandSuccessful());
+
+        m_quarn->Process().Signal(SIGTERM);
+        std::vector<std::string> output;
+        QCOMPARE(m_quarn->Process().Finish(
+                     output, fixtures::ProgramProcess::Clock::now() + std::chrono::seconds(60)),
+                 0);
+        const RemoteMessage lost = remote_message::ConnectionLost("127.0.0.1", m_quarn->Port());
+        QCOMPARE(QString::fromStdString(lost.text),
+                 QString("The connection to the Quarn server 127.0.0.1 port %1 was lost.\n"
+                         "Please restart Quarn remote.")
+                     .arg(m_quarn->Port()));
+        for (const char* id : {"1000", "1006", "1007"}) {
+            ClickButton(dialog, id);
+            QVERIFY(messages.WaitForCount(messages.shown.size() + 1));
+            QCOMPARE(messages.shown.back(), lost);
+        }
+    }
+
+    void aLogOnAfterFailedAttemptsIsToldItIsDelayed() {
+        for (int i = 0; i < 10; ++i) {
+            fixtures::LineClient guess;
+            QVERIFY(guess.Connect(m_quarn->Port()));
+            QCOMPARE(guess.Line(), std::string("220 Hi from Quarn Pro\r\n"));
+            QVERIFY(guess.Send("USER admin\r\nPASS wrong\r\n"));
+            QCOMPARE(guess.Lines(2),
+                     std::string("331 Password required for admin\r\n530 Access denied\r\n"));
+        }
+        // remote connects from the same address, so its answer waits too.
+        CRemoteSession session;
+        int delays = 0;
+        QCOMPARE(session.LogOn("127.0.0.1", m_quarn->Port(), "admin", "s3cret", [&] { ++delays; }),
+                 std::optional<RemoteMessage>());
+        QCOMPARE(delays, 1);
+        QCOMPARE(session.SendCommand("run", "", "ok.scp"), remote_message::CommandSuccessful());
+        // The accepted log-on freed the address: the next one is answered at once.
+        CRemoteSession next;
+        QCOMPARE(next.LogOn("127.0.0.1", m_quarn->Port(), "bob", "Pw 2", [&] { ++delays; }),
+                 std::optional<RemoteMessage>());
+        QCOMPARE(delays, 1);
     }
 
     void aFailedLogOnLeavesEveryButtonRefused_data() {
