@@ -1,6 +1,7 @@
 #include "quarn/script/output_root.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "quarn/script/ext_script_runner.h"
@@ -231,6 +233,32 @@ TEST_F(OutputRootTest, ALinkedFileIsReplacedNotFollowed) {
         }
         EXPECT_EQ(Snapshot(m_outside), before);
     }
+}
+
+// A file a writer replaces keeps at most its permission bits: a link to a set-user-id file
+// outside gives a new file (0666 less the umask), a set-id file loses its set-id and sticky bits.
+TEST_F(OutputRootTest, AReplacedFileTakesNoSetIdBitsNorALinksMode) {
+    ASSERT_TRUE(m_project.WriteFile("outside/setuid.bin", "precious"));
+    fs::permissions(m_outside / "setuid.bin", static_cast<fs::perms>(04755));
+    const mode_t savedMask = ::umask(022);
+    const std::pair<const char*, unsigned> kReplaced[] = {{"link.bin", 0644u},
+                                                          {"setid.bin", 0755u}};
+    for (const Operation& op : Operations()) {
+        if (op.makesDirectory) continue;
+        SCOPED_TRACE(op.name);
+        PlantLayout({"a link to a set-user-id file", {{"link.bin", "@/setuid.bin"}}, "", {}});
+        EXPECT_TRUE(m_project.WriteFile("html/setid.bin", "old"));
+        fs::permissions(m_html / "setid.bin", static_cast<fs::perms>(07755));
+        for (const auto& [name, mode] : kReplaced) {
+            const ScriptRun run = op.run(name);
+            EXPECT_EQ(run.result, 1) << name << ": " << run.message;
+            EXPECT_EQ(static_cast<unsigned>(fs::symlink_status(m_html / name).permissions()), mode)
+                << name;
+        }
+        EXPECT_EQ(static_cast<unsigned>(fs::status(m_outside / "setuid.bin").permissions()),
+                  04755u);
+    }
+    ::umask(savedMask);
 }
 
 // Stale output is deleted only where no link was followed to reach it: the outside stays whole,
