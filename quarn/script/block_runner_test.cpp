@@ -415,7 +415,8 @@ TEST_F(BlockRunnerTest, ReportErrorWritesTheLineMarkerAndMessage) {
     interp.m_astrIncludeMap = {"main.scp|1", "inc.scp|4", "main.scp|9"};
     interp.m_nErrorPos = static_cast<int>(interp.m_strText.find('&'));
     interp.m_strMessage = "ERROR 44- syntax error in function argument.";
-    CListingArchive archive;
+    ListingBudget budget;
+    CListingArchive archive(budget);
     ASSERT_EQ(archive.Open(m_project.PathOf("report")), 1);
     interp.m_pListArchive = &archive;
     interp.ReportError();
@@ -461,7 +462,8 @@ TEST_F(BlockRunnerTest, ReportErrorStopsBeforeTheLastCharacter) {
     interp.m_astrIncludeMap = {"s.scp|1"};
     interp.m_nErrorPos = 1;
     interp.m_strMessage = "ERROR 44- syntax error in function argument.";
-    CListingArchive archive;
+    ListingBudget budget;
+    CListingArchive archive(budget);
     ASSERT_EQ(archive.Open(m_project.PathOf("report")), 1);
     interp.m_pListArchive = &archive;
     interp.ReportError();

@@ -64,9 +64,12 @@ bool CFileReplacement::Open() {
         return true;
     }
     if (errno != EEXIST) return false;
+    // The mode of the name itself: a link is replaced as if nothing stood there, so the new file
+    // never takes the mode of what the link leads to.
     struct stat existing {};
     const bool replacesFile =
-        ::fstatat(m_nDir, m_strPath.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode);
+        ::fstatat(m_nDir, m_strPath.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string temporary = TemporaryName(m_strPath);
         m_fd = ::openat(m_nDir, temporary.c_str(),
@@ -78,7 +81,9 @@ bool CFileReplacement::Open() {
         if (errno != EEXIST) return false;
     }
     if (m_fd < 0) return false;
-    if (replacesFile && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+    // Permission bits only: set-user-id, set-group-id and sticky bits never pass to bytes the
+    // writer chose.
+    if (replacesFile && ::fchmod(m_fd, existing.st_mode & 0777) != 0) {
         const int cause = errno;
         Discard();
         errno = cause;

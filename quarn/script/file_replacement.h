@@ -4,9 +4,10 @@
 // write and the close succeeded. Until then the file is as it was, and a replacement that is not
 // committed removes its temporary. Where no file stands yet, the new one is written in place
 // (saving the rename) and removed again on failure. A link standing at the path is replaced, not
-// written through. The new file keeps the permission bits of the regular file it replaces; a new
-// file gets 0666 less the umask. The file may be named relative to an open directory, which must
-// stay open while the replacement lives. One owner, one thread.
+// written through. The new file keeps the permission bits (0777) of the regular file it replaces,
+// never its set-id or sticky bits; a new file, and one replacing a link, gets 0666 less the umask.
+// The file may be named relative to an open directory, which must stay open while the replacement
+// lives. One owner, one thread.
 
 #include <string>
 #include <string_view>

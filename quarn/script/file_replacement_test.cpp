@@ -72,6 +72,26 @@ TEST_F(FileReplacementTest, KeepsModeOfReplacedFile) {
     EXPECT_EQ(ModeOf(m_dir.File("page.html")) & 07777, 0640u);
 }
 
+// Only permission bits pass to the new file: never set-id or sticky bits, and never the mode of
+// a link's target (the link is replaced as if nothing stood there).
+TEST_F(FileReplacementTest, KeepsNoSetIdBitsNorTheModeOfALinksTarget) {
+    Write("outside.bin", "keep me");
+    ASSERT_EQ(::chmod(m_dir.File("outside.bin").c_str(), 04755), 0);
+    ASSERT_EQ(::symlink(m_dir.File("outside.bin").c_str(), m_dir.File("link.bin").c_str()), 0);
+    Write("setid.bin", "old");
+    ASSERT_EQ(::chmod(m_dir.File("setid.bin").c_str(), 07755), 0);
+    const mode_t saved = ::umask(022);
+    const bool linkReplaced = CFileReplacement::ReplaceWith(m_dir.File("link.bin"), "new");
+    const bool fileReplaced = CFileReplacement::ReplaceWith(m_dir.File("setid.bin"), "new");
+    ::umask(saved);
+    ASSERT_TRUE(linkReplaced);
+    ASSERT_TRUE(fileReplaced);
+    EXPECT_EQ(ModeOf(m_dir.File("link.bin")) & 07777, 0644u);
+    EXPECT_EQ(ModeOf(m_dir.File("setid.bin")) & 07777, 0755u);
+    EXPECT_EQ(ModeOf(m_dir.File("outside.bin")) & 07777, 04755u);
+    EXPECT_EQ(ReadAll(m_dir.File("outside.bin")), "keep me");
+}
+
 TEST_F(FileReplacementTest, ReplacesLinkInsteadOfWritingThroughIt) {
     Write("outside.txt", "keep me");
     ASSERT_EQ(::symlink(m_dir.File("outside.txt").c_str(), m_dir.File("page.html").c_str()), 0);

@@ -23,8 +23,6 @@ int CListingArchive::Open(const std::string& path) {
     m_nUsed = 0;
     m_bFailed = false;
     m_bCut = false;
-    m_cLastWritten = '\n';
-    m_nRoom = m_nLimit;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd >= 0 ? 1 : 0;
 }
@@ -34,7 +32,6 @@ void CListingArchive::WriteAll(const char* data, std::size_t size) {
         m_bFailed = true;
         return;
     }
-    if (size > 0) m_cLastWritten = data[size - 1];
     while (size > 0 && !m_bFailed) {
         const ssize_t n = ::write(m_fd, data, size);
         if (n > 0) {
@@ -52,17 +49,13 @@ void CListingArchive::Flush() {
 }
 
 void CListingArchive::WriteBeyondBuffer(std::string_view bytes) {
-    if (m_bCut) return;
-    if (bytes.size() <= m_nRoom) {
-        m_nRoom -= bytes.size();
-        WriteThrough(bytes);
-        return;
+    if (bytes.size() > m_budget.room) {
+        bytes = bytes.substr(0, m_budget.room);
+        m_bCut = true;
     }
-    WriteThrough(bytes.substr(0, m_nRoom));
-    m_nRoom = 0;
-    m_bCut = true;
-    const char last = m_nUsed > 0 ? m_buffer[m_nUsed - 1] : m_cLastWritten;
-    WriteThrough((last == '\n' ? "" : "\r\n") + CutLine(m_nLimit));
+    if (bytes.empty()) return;
+    m_budget.room -= bytes.size();
+    WriteThrough(bytes);
 }
 
 void CListingArchive::WriteThrough(std::string_view bytes) {

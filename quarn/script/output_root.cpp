@@ -1,11 +1,6 @@
 #include "quarn/script/output_root.h"
 
-#include <limits.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
 #include "quarn/script/beneath_root.h"
 
@@ -15,20 +10,26 @@ namespace {
 
 constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// Where the open descriptor `fd` lies; "" when that cannot be told.
-std::string RealLocation(int fd) {
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(link, target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return {};
-    return std::string(target, static_cast<std::size_t>(length));
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string RealPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : std::string();
+// True when walking up through ".." from the open directory `fd` reaches `root` before the top,
+// whose ".." is itself. ".." is the directory's real parent, whatever links led to it. False too
+// when a step cannot be taken.
+bool ReachesUpTo(int fd, const struct stat& root) {
+    struct stat at {};
+    if (::fstat(fd, &at) != 0) return false;
+    UniqueFd parent;
+    for (int current = fd; !SameFile(at, root);) {
+        UniqueFd up(::openat(current, "..", kDirectoryFlags));
+        struct stat above {};
+        if (!up || ::fstat(up.Get(), &above) != 0 || SameFile(above, at)) return false;
+        parent = std::move(up);
+        current = parent.Get();
+        at = above;
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,13 +58,9 @@ PlaceResult COutputRoot::DirectoryAt(const std::string& root, const OutputPlace&
 }
 
 bool COutputRoot::Inside(const std::string& root, int fd) {
-    if (root != m_strRoot || m_strRealRoot.empty()) {
+    if (root != m_strRoot || !m_bRootKnown) {
         m_strRoot = root;
-        m_strRealRoot = RealPath(root);
+        m_bRootKnown = ::stat(root.c_str(), &m_rootInfo) == 0 && S_ISDIR(m_rootInfo.st_mode);
     }
-    if (m_strRealRoot.empty()) return false;
-    const std::string real = RealLocation(fd);
-    if (!real.starts_with(m_strRealRoot)) return false;
-    return real.size() == m_strRealRoot.size() || m_strRealRoot == "/" ||
-           real[m_strRealRoot.size()] == '/';
+    return m_bRootKnown && ReachesUpTo(fd, m_rootInfo);
 }

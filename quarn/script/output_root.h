@@ -1,8 +1,9 @@
 #pragma once
 // Where output lands below the HTML root. A name is checked lexically first (output_path.h), but
 // a link inside the root may still lead elsewhere; so the directory a name lands in is opened,
-// following links, and its real location (as the kernel reports it for the open directory) must
-// lie inside the root's real location. The entry is then touched relative to that open
+// following links, and must lie inside the root where it really is: walking up through ".." from
+// the open directory reaches the root's own directory (its device and inode) before the top of
+// the file system. That needs no /proc. The entry is then touched relative to that open
 // directory, so a link swapped in after the check cannot redirect it. The last component itself
 // is never followed: writers replace a link standing there (file_replacement.h).
 //
@@ -10,6 +11,7 @@
 // name changes (htmlrootdir), so a page directly in the root costs no extra system call.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -39,9 +41,10 @@ public:
     PlaceResult DirectoryAt(const std::string& root, const OutputPlace& place);
 
 private:
-    // True when the open directory `fd` lies inside (or is) the real location of `root`.
+    // True when the open directory `fd` lies inside (or is) the directory `root` leads to.
     bool Inside(const std::string& root, int fd);
 
     std::string m_strRoot;      // the root's name as last resolved
-    std::string m_strRealRoot;  // its real location; "" when it could not be resolved
+    bool m_bRootKnown = false;  // the root was found
+    struct stat m_rootInfo {};  // the directory it leads to
 };

@@ -1,6 +1,11 @@
 #include "quarn/script/output_root.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "quarn/script/ext_script_runner.h"
@@ -233,6 +239,32 @@ TEST_F(OutputRootTest, ALinkedFileIsReplacedNotFollowed) {
     }
 }
 
+// A file a writer replaces keeps at most its permission bits: a link to a set-user-id file
+// outside gives a new file (0666 less the umask), a set-id file loses its set-id and sticky bits.
+TEST_F(OutputRootTest, AReplacedFileTakesNoSetIdBitsNorALinksMode) {
+    ASSERT_TRUE(m_project.WriteFile("outside/setuid.bin", "precious"));
+    fs::permissions(m_outside / "setuid.bin", static_cast<fs::perms>(04755));
+    const mode_t savedMask = ::umask(022);
+    const std::pair<const char*, unsigned> kReplaced[] = {{"link.bin", 0644u},
+                                                          {"setid.bin", 0755u}};
+    for (const Operation& op : Operations()) {
+        if (op.makesDirectory) continue;
+        SCOPED_TRACE(op.name);
+        PlantLayout({"a link to a set-user-id file", {{"link.bin", "@/setuid.bin"}}, "", {}});
+        EXPECT_TRUE(m_project.WriteFile("html/setid.bin", "old"));
+        fs::permissions(m_html / "setid.bin", static_cast<fs::perms>(07755));
+        for (const auto& [name, mode] : kReplaced) {
+            const ScriptRun run = op.run(name);
+            EXPECT_EQ(run.result, 1) << name << ": " << run.message;
+            EXPECT_EQ(static_cast<unsigned>(fs::symlink_status(m_html / name).permissions()), mode)
+                << name;
+        }
+        EXPECT_EQ(static_cast<unsigned>(fs::status(m_outside / "setuid.bin").permissions()),
+                  04755u);
+    }
+    ::umask(savedMask);
+}
+
 // Stale output is deleted only where no link was followed to reach it: the outside stays whole,
 // and what a link inside the root leads to is left for the name that really holds it.
 TEST_F(OutputRootTest, StaleOutputDeletionEntersNoLink) {
@@ -272,9 +304,9 @@ TEST_F(OutputRootTest, TheRootMayBeALink) {
     EXPECT_FALSE(fs::exists(m_html / "x.html"));
 }
 
-// A page directly in the root costs no look at links; one below a subdirectory resolves it,
-// and the root is resolved once per run.
-TEST_F(OutputRootTest, TheRootIsResolvedOncePerRoot) {
+// A page directly in the root is named through it, one below a subdirectory relative to that
+// open directory; another root is judged afresh.
+TEST_F(OutputRootTest, APlaceIsJudgedAgainstTheRootItNames) {
     fs::create_directories(m_html / "sub");
     COutputRoot root;
     OutputPlace place;
@@ -293,6 +325,58 @@ TEST_F(OutputRootTest, TheRootIsResolvedOncePerRoot) {
     EXPECT_EQ(root.Place("html/sub", "in/a.html", place), PlaceResult::kPlaced);
     EXPECT_EQ(root.Place("html/sub", "out/a.html", place), PlaceResult::kOutside);
     EXPECT_EQ(root.Place("html", "sub/out/a.html", place), PlaceResult::kPlaced);
+}
+
+// Where /proc is not mounted, a directory inside the root is still told from one outside. The
+// checks run in a child process with a mount namespace of its own, an empty file system over
+// /proc; its exit status is the number of the first check that failed.
+TEST_F(OutputRootTest, TheRootIsCheckedWithoutProc) {
+    constexpr int kNoNamespace = 99;
+    fs::create_directories(m_html / "sub");
+    fs::create_directory_symlink(m_outside, m_html / "out");
+    fs::create_directory_symlink(m_html / "sub", m_html / "in");
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto write = [](const char* path, const std::string& text) {
+            std::ofstream file(path);
+            file << text;
+            file.close();
+            return static_cast<bool>(file);
+        };
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+            ::_exit(kNoNamespace);
+        }
+        COutputRoot root;
+        OutputPlace place;
+        const bool checks[] = {
+            !fs::exists("/proc/self"),
+            root.Place("html", "sub/a.html", place) == PlaceResult::kPlaced,
+            root.Place("html", "in/a.html", place) == PlaceResult::kPlaced,
+            root.Place("html", "out/a.html", place) == PlaceResult::kOutside,
+            root.Place("html/sub", "../../outside/a.html", place) == PlaceResult::kOutside,
+            Script("&html(\"sub/page.html\"){page}").result == 1,
+            Script("&html(\"out/page.html\"){page}").message == LoadMessage(kIllegalPath),
+        };
+        for (std::size_t i = 0; i < std::size(checks); ++i)
+            if (!checks[i]) ::_exit(static_cast<int>(i) + 1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace)
+        GTEST_SKIP() << "no user and mount namespace to hide /proc in";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) << " failed";
+    EXPECT_EQ(m_project.ReadFile("html/sub/page.html"), "page");
+    EXPECT_FALSE(fs::exists(m_outside / "page.html"));
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ using platform::UniqueFd;
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBannerRule = "+++++++++++++++++++++++++++++++++++++";
+// The four empty lines that end a section.
+constexpr std::string_view kSectionEnd = "\r\n\r\n\r\n\r\n";
 // How much of a temporary listing is read, and of a section held, before it goes on.
 constexpr std::size_t kListingPiece = 65536;
 
@@ -167,11 +169,15 @@ bool CompareLists(const std::string& currentPath, const std::string& previousPat
 // Turns the text of a temporary listing into the body of its section: each line that holds more
 // than white space, without its trailing white space, ended by CR LF. Text goes on as it comes;
 // only a run of white space is held back until what follows shows whether it trails its line.
-// A body that would pass `limit` bytes is cut there and closed by the listing's cut line.
+// A body that would pass `room` bytes is cut there, its last line ended and `closingLine` added;
+// with `closeAtEnd` (the listing itself was cut) the closing line ends a body that fits.
 class ListingLines {
 public:
-    ListingLines(std::string& out, std::size_t limit)
-        : m_out(out), m_nRoom(limit), m_nLimit(limit) {}
+    ListingLines(std::string& out, std::size_t room, std::string closingLine, bool closeAtEnd)
+        : m_out(out),
+          m_nRoom(room),
+          m_strClosingLine(std::move(closingLine)),
+          m_bCloseAtEnd(closeAtEnd) {}
 
     void Add(std::string_view text) {
         while (!m_bCut) {
@@ -183,8 +189,14 @@ public:
         }
     }
     // A last line needs no LF.
-    void Finish() { EndLine(); }
-    // The limit was reached: nothing more is taken.
+    void Finish() {
+        EndLine();
+        if (m_bCloseAtEnd && !m_bCut) {
+            m_out.append(m_strClosingLine);
+            m_bCut = true;
+        }
+    }
+    // The limit was reached, or the body closed: nothing more is taken.
     bool Cut() const { return m_bCut; }
 
 private:
@@ -217,7 +229,7 @@ private:
         fits = last == std::string_view::npos ? std::string_view() : fits.substr(0, last + 1);
         m_out.append(fits);
         if (m_bContent || !fits.empty()) m_out.append(kLineEnd);
-        m_out.append(CListingArchive::CutLine(m_nLimit));
+        m_out.append(m_strClosingLine);
         m_nRoom = 0;
         m_bCut = true;
     }
@@ -228,15 +240,16 @@ private:
     bool m_bContent = false;  // the line has content
     bool m_bCut = false;
     std::size_t m_nRoom;  // bytes the body may still take
-    std::size_t m_nLimit;
+    std::string m_strClosingLine;
+    bool m_bCloseAtEnd;
 };
 
-// Appends `section` and then the body made of `listing` to `out`, in pieces. False when the
-// listing cannot be read, memory runs out or `out` cannot be written; `out` is then as it was.
-bool CopyListing(const CReadOnlyFile& listing, std::size_t limit, std::string& section,
+// Appends `section` and then the body made of `listing` to `out`, in pieces, the body cut as
+// `lines` cuts it. False when the listing cannot be read, memory runs out or `out` cannot be
+// written; `out` is then as it was.
+bool CopyListing(const CReadOnlyFile& listing, ListingLines& lines, std::string& section,
                  PieceAppender& out) {
     try {
-        ListingLines lines(section, limit);
         char chunk[kListingPiece];
         for (;;) {
             const ssize_t got = listing.Read(chunk, sizeof chunk);
@@ -254,8 +267,7 @@ bool CopyListing(const CReadOnlyFile& listing, std::size_t limit, std::string& s
             if (lines.Cut()) break;
         }
         lines.Finish();
-        for (int i = 0; i < 4; ++i)
-            section.append(kLineEnd);
+        section.append(kSectionEnd);
     } catch (const std::bad_alloc&) {
         out.Undo();
         return false;
@@ -323,8 +335,18 @@ int COutputTracker::RotateLogs() {
     return 1;
 }
 
+ListingBudget COutputTracker::ListingLeft(std::size_t limit) const {
+    ListingBudget budget{.limit = limit, .room = limit};
+    struct stat info {};
+    if (::stat(Resolve(kRunListing).c_str(), &info) != 0) return budget;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    budget.room = size < limit ? limit - size : 0;
+    budget.closed = size >= limit;
+    return budget;
+}
+
 int COutputTracker::AppendListing(std::string_view scriptPath, std::string_view listingPath,
-                                  bool succeeded, std::size_t limit) {
+                                  bool succeeded, ListingBudget& budget, bool listingCut) {
     // The temporary listing holds every page of the run, so it is copied through in pieces
     // instead of being read whole.
     const std::string listingFile = Resolve(listingPath);
@@ -345,8 +367,24 @@ int COutputTracker::AppendListing(std::string_view scriptPath, std::string_view 
     for (int i = 0; i < 3; ++i)
         section.append(kLineEnd);
 
-    PieceAppender runListing(Resolve(kRunListing));
-    if (!CopyListing(listing, limit, section, runListing) || !runListing.Close()) return Fail(67);
+    const std::string runListingFile = Resolve(kRunListing);
+    const std::size_t room = ListingLeft(budget.limit).room;
+    const std::string closingLine = budget.closed ? "" : CListingArchive::CutLine(budget.limit);
+    PieceAppender runListing(runListingFile);
+    bool written = true;
+    if (section.size() + kSectionEnd.size() > room) {
+        // No room for the frame: the section is left out, and the job's listing closed.
+        written = closingLine.empty() || runListing.Append(closingLine);
+        budget.closed = true;
+    } else {
+        ListingLines lines(section, room - section.size() - kSectionEnd.size(), closingLine,
+                           listingCut);
+        written = CopyListing(listing, lines, section, runListing);
+        if (lines.Cut()) budget.closed = true;
+    }
+    // Once the run listing is closed, nothing more is listed.
+    if (budget.closed) budget.room = 0;
+    if (!written || !runListing.Close()) return Fail(67);
     // A listing left behind is harmless: the next run at this level recreates it empty.
     RemoveIfPresent(listingFile);
     return 1;
@@ -408,8 +446,9 @@ int COutputTracker::FinishRun(const RunRecord& run) {
         }
     };
     if (run.listing) {
-        note(
-            AppendListing(run.scriptPath, ListingName(run.level), run.succeeded, run.listingLimit));
+        ListingBudget own = ListingLeft(ListingBudget::kDefaultLimit);
+        note(AppendListing(run.scriptPath, ListingName(run.level), run.succeeded,
+                           run.listingBudget ? *run.listingBudget : own, run.listingCut));
     } else {
         RemoveIfPresent(Resolve(ListingName(run.level)));
     }

@@ -45,8 +45,11 @@ public:
         std::string_view scriptPath{};  // as given to the run; shown in the listing
         int level = 0;                  // 0 for a top-level run
         bool succeeded = false;
-        bool listing = false;  // listing on for this run (project key listen at its start)
-        std::size_t listingLimit = CListingArchive::kDefaultLimit;  // most bytes of its section
+        bool listing = false;     // listing on for this run (project key listen at its start)
+        bool listingCut = false;  // its listing stopped where the budget ran out
+        // The job's listing budget, which the run's section spends; null for a budget of its own
+        // (ListingLeft with the default limit).
+        ListingBudget* listingBudget = nullptr;
         std::span<const std::string> genFiles{};
         std::span<const std::string> chgFiles{};
         std::span<const std::string> genDirs{};
@@ -78,14 +81,21 @@ public:
     // pending list keeps its lists as they are. ERROR 67 when a rename fails.
     int RotateLogs();
 
+    // What is left of a job's listing budget of `limit` bytes when a run starts one: the room
+    // listfile.txt leaves (all of it after RotateLogs), none once the file reaches the limit.
+    ListingBudget ListingLeft(std::size_t limit) const;
+
     // Appends the section of one run to listfile.txt (created when missing): a banner naming
     // `scriptPath`, the time of writing and whether the run `succeeded`, then every line of the
-    // temporary listing `listingPath` that holds more than white space, trimmed at its end; a body
-    // that would pass `limit` bytes is cut there and closed by CListingArchive::CutLine. Then
-    // removes the temporary listing. ERROR 67 when the temporary listing cannot be read (nothing
-    // is appended) or listfile.txt cannot be written.
+    // temporary listing `listingPath` that holds more than white space, trimmed at its end. Then
+    // removes the temporary listing. listfile.txt as a whole stays within the budget's limit:
+    // a section without room for its banner is left out, a body is cut where it would pass the
+    // limit, and the first cut of the job (here, or `listingCut`: the run's listing stopped at
+    // the budget) ends its body with CListingArchive::CutLine; after that nothing more is listed.
+    // ERROR 67 when the temporary listing cannot be read (nothing is appended) or listfile.txt
+    // cannot be written.
     int AppendListing(std::string_view scriptPath, std::string_view listingPath, bool succeeded,
-                      std::size_t limit = CListingArchive::kDefaultLimit);
+                      ListingBudget& budget, bool listingCut = false);
 
     // Appends every entry of `list`, as it is, to the file `path` (created when missing, also for
     // an empty list). ERROR 67 when it cannot be written.

@@ -98,10 +98,24 @@ protected:
         return FileBytes(m_project / name);
     }
 
+    // The bytes of the section of "s.scp" (the name the listing tests use) with an empty body.
+    std::size_t EmptySectionSize() {
+        const fs::path scratch = m_base / "scratch";
+        fs::create_directories(scratch);
+        WriteFile(scratch / "lt0", "");
+        COutputTracker tracker(scratch.string());
+        EXPECT_EQ(tracker.AppendListing("s.scp", "lt0", true, m_listing), 1);
+        const std::size_t size =
+            FileBytes(scratch / COutputTracker::kRunListing).value_or("").size();
+        fs::remove_all(scratch);
+        return size;
+    }
+
     fs::path m_base;
     fs::path m_project;
     fs::path m_html;
     fs::path m_outside;
+    ListingBudget m_listing;  // a budget no test's listing reaches
 
 private:
     std::string m_oldSettings;
@@ -344,10 +358,10 @@ TEST_F(OutputTrackerTest, ListingOffRemovesTheTemporaryListing) {
 TEST_F(OutputTrackerTest, AppendListingAddsSectionsAndRemovesTheTemporaryListing) {
     COutputTracker tracker(m_project.string());
     WriteFile(m_project / "lt1", "\tindented  \r\n\r\n \t\r\nlast without line end");
-    ASSERT_EQ(tracker.AppendListing("child.scp", "lt1", false), 1);
+    ASSERT_EQ(tracker.AppendListing("child.scp", "lt1", false, m_listing), 1);
     EXPECT_FALSE(Exists(m_project / "lt1"));
     WriteFile(m_project / "lt0", "");
-    ASSERT_EQ(tracker.AppendListing("main.scp", "lt0", true), 1);
+    ASSERT_EQ(tracker.AppendListing("main.scp", "lt0", true, m_listing), 1);
     EXPECT_THAT(Sections(*List(COutputTracker::kRunListing)),
                 ::testing::ElementsAre(
                     Section("child.scp", false, "\tindented\r\nlast without line end\r\n"),
@@ -357,7 +371,7 @@ TEST_F(OutputTrackerTest, AppendListingAddsSectionsAndRemovesTheTemporaryListing
 TEST_F(OutputTrackerTest, AppendListingWithoutTemporaryListingAppendsNothing) {
     WriteFile(m_project / COutputTracker::kRunListing, "before\r\n");
     COutputTracker tracker(m_project.string());
-    EXPECT_EQ(tracker.AppendListing("s.scp", "lt0", true), 0);
+    EXPECT_EQ(tracker.AppendListing("s.scp", "lt0", true, m_listing), 0);
     EXPECT_EQ(tracker.Message(), LoadMessage(67));
     EXPECT_EQ(List(COutputTracker::kRunListing), "before\r\n");
 }
@@ -380,40 +394,86 @@ TEST_F(OutputTrackerTest, AppendListingOfListingsLongerThanAPiece) {
         fs::remove(m_project / COutputTracker::kRunListing);
         WriteFile(m_project / "lt0", listing);
         COutputTracker tracker(m_project.string());
-        ASSERT_EQ(tracker.AppendListing("s.scp", "lt0", true), 1);
+        ASSERT_EQ(tracker.AppendListing("s.scp", "lt0", true, m_listing), 1);
         EXPECT_EQ(Sections(*List(COutputTracker::kRunListing)),
                   std::vector<std::string>{Section("s.scp", true, body)});
     }
 }
 
-// A section's body holds at most the limit, then the closing line: counted after trimming, so
-// blank lines take no room and a listing of LF lines may pass it though its file does not.
-TEST_F(OutputTrackerTest, AppendListingCutsTheSectionAtTheLimit) {
-    const std::string cut = CListingArchive::CutLine(10);
+// listfile.txt as a whole holds at most the limit: a section's banner and closing empty lines
+// count, and its body is cut where the rest would pass it, counted after trimming (blank lines
+// take no room, LF lines grow by their CR). The first cut ends the body with the closing line.
+TEST_F(OutputTrackerTest, AppendListingCutsTheRunListingAtTheLimit) {
+    const std::size_t limit = EmptySectionSize() + 10;
+    const std::string cut = CListingArchive::CutLine(limit);
     struct Case {
         const char* name;
         std::string listing;
+        bool listingCut;  // the run's listing stopped at the budget
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"blank lines and trailing blanks take no room", "ab   \r\n\r\n   \r\ncdef",
+        {"blank lines and trailing blanks take no room", "ab   \r\n\r\n   \r\ncdef", false,
          "ab\r\ncdef\r\n"},
-        {"the line end past the limit", "0123456789\r\nmore\r\n", "0123456789\r\n" + cut},
-        {"LF lines grow by their CR", "abcd\nefgh\nij", "abcd\r\nefgh\r\n" + cut},
-        {"cut inside a line", "abcdefghijklm\r\n", "abcdefghij\r\n" + cut},
-        {"cut in the blanks before text", "abcdef\r\n    xyz", "abcdef\r\n" + cut},
-        {"cut between words", "abcdefgh  ijk", "abcdefgh\r\n" + cut},
-        {"a listing the archive cut", "0123456789\r\n" + cut, "0123456789\r\n" + cut},
+        {"the line end past the limit", "0123456789\r\nmore\r\n", false, "0123456789\r\n" + cut},
+        {"LF lines grow by their CR", "abcd\nefgh\nij", false, "abcd\r\nefgh\r\n" + cut},
+        {"cut inside a line", "abcdefghijklm\r\n", false, "abcdefghij\r\n" + cut},
+        {"cut in the blanks before text", "abcdef\r\n    xyz", false, "abcdef\r\n" + cut},
+        {"cut between words", "abcdefgh  ijk", false, "abcdefgh\r\n" + cut},
+        {"a listing that stopped at the budget", "abc\r\nde", true, "abc\r\nde\r\n" + cut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(m_project / COutputTracker::kRunListing);
         WriteFile(m_project / "lt0", c.listing);
         COutputTracker tracker(m_project.string());
-        ASSERT_EQ(tracker.AppendListing("s.scp", "lt0", true, 10), 1);
+        ListingBudget budget{.limit = limit, .room = limit};
+        ASSERT_EQ(tracker.AppendListing("s.scp", "lt0", true, budget, c.listingCut), 1);
         EXPECT_EQ(Sections(*List(COutputTracker::kRunListing)),
                   std::vector<std::string>{Section("s.scp", true, c.body)});
         EXPECT_FALSE(Exists(m_project / "lt0"));
+        const bool closed = c.body.ends_with(cut);
+        EXPECT_EQ(budget.closed, closed);
+        EXPECT_EQ(budget.room == 0, closed);
+    }
+}
+
+// Once the run listing is closed nothing more is listed; a section without room for its banner
+// is left out, the closing line alone closing the listing when nothing cut it before. A run that
+// starts a budget afterwards finds it spent.
+TEST_F(OutputTrackerTest, AppendListingListsNothingAfterTheLimit) {
+    const std::size_t frame = EmptySectionSize();
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::string closing;  // what the second section adds
+    };
+    const std::vector<Case> cases = {
+        {"cut in the first section", frame + 2, ""},
+        {"the first section fits, the second has no room", frame + 5,
+         CListingArchive::CutLine(frame + 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_project / COutputTracker::kRunListing);
+        COutputTracker tracker(m_project.string());
+        ListingBudget budget = tracker.ListingLeft(c.limit);
+        EXPECT_EQ(budget.room, c.limit);
+        WriteFile(m_project / "lt1", "abc");
+        ASSERT_EQ(tracker.AppendListing("s.scp", "lt1", true, budget), 1);
+        const std::string first = *List(COutputTracker::kRunListing);
+        WriteFile(m_project / "lt0", "more");
+        ASSERT_EQ(tracker.AppendListing("main.scp", "lt0", true, budget), 1);
+        EXPECT_EQ(List(COutputTracker::kRunListing), first + c.closing);
+        EXPECT_FALSE(Exists(m_project / "lt0"));
+        EXPECT_TRUE(budget.closed);
+        EXPECT_EQ(budget.room, 0u);
+        WriteFile(m_project / "lt0", "still more");
+        ASSERT_EQ(tracker.AppendListing("again.scp", "lt0", true, budget), 1);
+        EXPECT_EQ(List(COutputTracker::kRunListing), first + c.closing);
+        const ListingBudget left = tracker.ListingLeft(c.limit);
+        EXPECT_EQ(left.room, 0u);
+        EXPECT_TRUE(left.closed);
     }
 }
 
@@ -433,7 +493,7 @@ TEST_F(OutputTrackerTest, AppendListingCutShortLeavesTheRunListingAsItWas) {
         const rlimit limit{listing.size() / 2, listing.size() / 2};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         COutputTracker tracker(m_project.string());
-        const int result = tracker.AppendListing("s.scp", "lt0", true);
+        const int result = tracker.AppendListing("s.scp", "lt0", true, m_listing);
         ::_exit(result == 0 && tracker.Message() == LoadMessage(67) ? 0 : 1);
     }
     int status = 0;
@@ -559,7 +619,7 @@ TEST_F(OutputTrackerTest, WriteFailuresAreFailures) {
         {"WriteList onto a full device", [&] { return tracker.WriteList(list, "/dev/full"); }},
         {"MergeList onto a directory", [&] { return tracker.MergeList(list, "htmlgen.chg"); }},
         {"AppendListing onto a full device",
-         [&] { return tracker.AppendListing("s.scp", "lt0", true); }},
+         [&] { return tracker.AppendListing("s.scp", "lt0", true, m_listing); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

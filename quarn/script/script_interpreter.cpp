@@ -93,8 +93,12 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
         return 0;
     }
 
+    // A run without a parent starts its job's listing budget; its children share it.
+    ListingBudget ownListing;
+    if (!m_pParentListing) ownListing = tracker.ListingLeft(m_nListingLimit);
+    m_pListingBudget = m_pParentListing ? m_pParentListing : &ownListing;
     const std::string listingName = COutputTracker::ListingName(level);
-    CListingArchive archive(m_nListingLimit);
+    CListingArchive archive(*m_pListingBudget);
     if (!archive.Open(listingName)) {
         Fail(67);
         SetCaptionTo({});
@@ -137,7 +141,8 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     record.level = level;
     record.succeeded = result != 0;
     record.listing = listing && listingWritten;
-    record.listingLimit = m_nListingLimit;
+    record.listingCut = archive.Cut();
+    record.listingBudget = m_pListingBudget;
     record.genFiles = m_astrGenFiles;
     record.chgFiles = m_astrChgFiles;
     record.genDirs = m_astrGenDirs;

@@ -95,9 +95,13 @@ public:
     std::string m_strCloser;
     std::string m_strFTagExclusions;
     CListingArchive* m_pListArchive = nullptr;  // the run's listing; null when listing is off
-    // Most bytes of the run's listing and of its section of the run listing; a runscript child
-    // takes its parent's. Tests lower it.
-    std::size_t m_nListingLimit = CListingArchive::kDefaultLimit;
+    // Most bytes of the listings of a job that this run starts; tests lower it.
+    std::size_t m_nListingLimit = ListingBudget::kDefaultLimit;
+    // The listing budget of the job, shared with the runscript children while the run lasts.
+    ListingBudget* m_pListingBudget = nullptr;
+    // The budget of the run that started this one with runscript; null for a run that starts
+    // its job's listing.
+    ListingBudget* m_pParentListing = nullptr;
     int m_nBlockDepth = 0;  // RunBlock activations now running
     // The session of the pop3session or getmails block that runs; null outside one.
     std::unique_ptr<CPop3Session> m_pPop3;

@@ -205,32 +205,35 @@ TEST_F(ScriptInterpreterTest, ListingThatLosesBytesFailsTheRun) {
     EXPECT_EQ(m_project.Listing().find("text for the listing"), std::string::npos);
 }
 
-// A script logging a growing value, and a runscript child doing the same, each keep their own
-// listing and section to the limit and run to their end.
-TEST_F(ScriptInterpreterTest, ListingOfEachRunStopsAtTheLimit) {
-    constexpr std::size_t kLimit = 4096;
-    constexpr int kIterations = 1000;
-    ASSERT_TRUE(m_project.WriteFile("child.scp", GrowingValueScript(kIterations, "child.html")));
+// A script running a child in a loop, each child logging a growing value: the children's
+// listings and their sections together stay within the limit, with one closing line where the
+// listing was cut, and every run goes to its end.
+TEST_F(ScriptInterpreterTest, ListingOfAJobAndItsChildrenStopsAtTheLimit) {
+    constexpr std::size_t kLimit = 16384;
+    constexpr int kChildren = 50;
+    ASSERT_TRUE(m_project.WriteFile("child.scp", GrowingValueScript(20, "child.html")));
     ASSERT_TRUE(m_project.WriteFile(
-        "main.scp", "&runscript(\"child.scp\")" + GrowingValueScript(kIterations, "main.html")));
+        "main.scp", "&defvar(?n?)&for(?n?,1,?n?<=" + std::to_string(kChildren) +
+                        ",1){&runscript(\"child.scp\")}" + GrowingValueScript(20, "main.html")));
     CScriptInterpreter interp(nullptr);
     interp.m_nListingLimit = kLimit;
     EXPECT_EQ(interp.RunScript("main.scp", 0), 1);
     EXPECT_EQ(interp.m_strMessage, kComplete);
     for (const char* page : {"child.html", "main.html"})
-        EXPECT_EQ(m_project.Page(page).value_or("").size(), 3u * kIterations) << page;
+        EXPECT_EQ(m_project.Page(page).value_or("").size(), 60u) << page;
     EXPECT_FALSE(m_project.Exists("lt0"));
     EXPECT_FALSE(m_project.Exists("lt1"));
 
     const std::string cutLine = CListingArchive::CutLine(kLimit);
-    const std::vector<ListingSection> sections = ListingSections(m_project.Listing());
-    ASSERT_EQ(sections.size(), 2u);
-    EXPECT_EQ(sections[0].script, "child.scp");
-    EXPECT_EQ(sections[1].script, "main.scp");
-    for (const ListingSection& section : sections) {
-        EXPECT_TRUE(section.body.ends_with("\r\n" + cutLine)) << section.script;
-        EXPECT_LE(section.body.size(), kLimit + 2 + cutLine.size()) << section.script;
-    }
+    const std::string listing = m_project.Listing();
+    EXPECT_LE(listing.size(), kLimit + 2 + cutLine.size());
+    const std::vector<ListingSection> sections = ListingSections(listing);
+    ASSERT_GT(sections.size(), 1u);
+    ASSERT_LT(sections.size(), static_cast<std::size_t>(kChildren));
+    for (const ListingSection& section : sections)
+        EXPECT_EQ(section.script, "child.scp");
+    EXPECT_TRUE(sections.back().body.ends_with("\r\n" + cutLine));
+    EXPECT_EQ(listing.find(cutLine), listing.rfind(cutLine));
 }
 
 TEST_F(ScriptInterpreterTest, ListingOffWritesNoListing) {
