@@ -6,9 +6,9 @@
 int CKestrelApp::WriteCsvExportScript() {
     std::string columns;
     for (std::string& field : m_arrFields) {
-        field = SqlName(field);
+        field = SqlName(field, m_strIdentifierQuote);
         if (!columns.empty()) columns += ',';
-        columns += field;
+        columns += EscapedFor(field, kQuotedSpecials);
     }
     if (m_bCsvSequential) m_strCsvKey = "rownumber";
     const bool multiFile = m_bCsvMultiFile != 0;

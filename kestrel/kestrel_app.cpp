@@ -5,15 +5,14 @@
 
 void CKestrelApp::EscapeAnswers() {
     m_strConnect = EscapedFor(m_strConnect, kQuotedSpecials);
-    // Names go into substitutions, some of them inside quoted arguments.
-    for (std::string& field : m_arrFields)
-        field = EscapedFor(field, kQuotedSpecials);
+    // Names go into substitutions, some of them inside quoted arguments. The fields and the top
+    // page's name are also written where the script does not read them (SQL, HTML, links), so
+    // each is escaped where it is written.
     for (std::string* name :
          {&m_strLinkField, &m_strCategoryLinkField, &m_strCategoryKey, &m_strCsvKey})
         *name = EscapedFor(*name, kQuotedSpecials);
-    m_strTableKey = ScriptSqlName(m_strTableKey);
-    for (std::string* text : {&m_strHtmlFile, &m_strCsvName})
-        *text = EscapedFor(*text, kQuotedSpecials);
+    m_strTableKey = ScriptSqlName(m_strTableKey, m_strIdentifierQuote);
+    m_strCsvName = EscapedFor(m_strCsvName, kQuotedSpecials);
 }
 
 int CKestrelApp::WriteScripts() {

@@ -15,6 +15,8 @@ class CScriptText;
 class CKestrelApp {
 public:
     std::string m_strConnect;
+    // How the data source quotes names: the driver's identifier quote, empty when it has none.
+    std::string m_strIdentifierQuote;
     // Chosen fields, in the reverse of their order in the chosen list.
     std::vector<std::string> m_arrFields;
     std::string m_strScriptFile = "Script1.scp";

@@ -52,15 +52,23 @@ TEST_F(KestrelAppTest, EscapingFollowsWhereEachAnswerIsWritten) {
     m_app.m_strTableKey = "Part No";
     m_app.m_strLinkField = "Name?";
     m_app.m_strCsvKey = "Code#";
-    m_app.m_strTable = "[Order Lines]";
+    m_app.m_strTable = "\"Order Lines\"";
+    m_app.m_strIdentifierQuote = "\"";
     m_app.EscapeAnswers();
     EXPECT_EQ(m_app.m_strConnect,
               "Driver=\\{SQLite3\\};Database=C:\\\\data\\\\x\\#1\\?.db;PWD=a\\\"b");
-    EXPECT_EQ(m_app.m_arrFields, (std::vector<std::string>{"Cost\\#1", "a\\\\b\\&\\{c\\}\\?"}));
-    EXPECT_EQ(m_app.m_strTableKey, "[Part No]");
+    // The fields keep the database's names: each place they are written escapes them its way.
+    EXPECT_EQ(m_app.m_arrFields, (std::vector<std::string>{"Cost#1", "a\\b&{c}?"}));
+    EXPECT_EQ(m_app.m_strTableKey, "\\\"Part No\\\"");
     EXPECT_EQ(m_app.m_strLinkField, "Name\\?");
     EXPECT_EQ(m_app.m_strCsvKey, "Code\\#");
-    EXPECT_EQ(m_app.m_strTable, "[Order Lines]");
+    EXPECT_EQ(m_app.m_strTable, "\"Order Lines\"");
+    m_app.m_bFormatTable = 1;
+    const std::string table = Generated(1);
+    EXPECT_NE(table.find("\t\t<TD>?Cost\\#1?</TD>\n\t\t<TD>?a\\\\b\\&\\{c\\}\\??"
+                         "</TD>\n"),
+              std::string::npos)
+        << table;
 }
 
 TEST_F(KestrelAppTest, SinglePageListsTheFieldsInStoredOrder) {
@@ -102,7 +110,7 @@ TEST_F(KestrelAppTest, SinglePageScriptReplacesAnOldFileWhole) {
                                  rule + "\n\n\n\n\n\n" +
                                  "&datasource(\"DSN=shop\")\n\n"
                                  "&print(\"Generating HTML...\")\n\n"
-                                 "&html(\"index.html\")\n{\n\n"
+                                 "&html(\"index.html\",hiascii)\n{\n\n"
                                  "\t<HTML>\n\n"
                                  "\t# TODO- Add any HTML that you wish to appear above\n"
                                  "\t# the datasource data here." +
@@ -221,7 +229,8 @@ TEST_F(KestrelAppTest, NoKindChosenWritesNothing) {
 
 TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
     m_app.m_strProject = "";
-    m_app.m_arrFields = {"Cost#1", "A"};
+    m_app.m_arrFields = {"Cost#1 & \"\xE2\x82\xAC\"", "A"};
+    m_app.m_strIdentifierQuote = "\"";
     m_app.m_strEmail = "a@b@c";
     m_app.m_strAcceptedUrl = "http://x/$y\"@z";
     m_app.m_strMailProgram = "/usr/sbin/it's";
@@ -240,20 +249,26 @@ TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
         << perl;
     EXPECT_NE(perl.find("\tprint<<\"\";\n<HTML>\n"), std::string::npos);
 
-    // The form lists the fields in the chosen list's order, with the names as escaped.
+    // The form lists the fields in the chosen list's order, with the database's names as HTML
+    // text, and asks the browser to post them in UTF-8.
     const std::string form = fixtures::ReadTextFile(m_dir.File(".html")).value_or("");
     EXPECT_EQ(form,
-              "<HTML>\r\n<BODY>\r\n<FORM ACTION=\"/cgi-bin/.pl\">\r\n"
+              "<HTML>\r\n<BODY>\r\n<FORM ACTION=\"/cgi-bin/.pl\" ACCEPT-CHARSET=\"UTF-8\">\r\n"
               "A<BR>\r\n<INPUT TYPE=TEXT NAME=\"A\"><BR>\r\n"
-              "Cost\\#1<BR>\r\n<INPUT TYPE=TEXT NAME=\"Cost\\#1\"><BR>\r\n"
+              "Cost#1 &#38; &#34;&#8364;&#34;<BR>\r\n"
+              "<INPUT TYPE=TEXT NAME=\"Cost#1 &#38; &#34;&#8364;&#34;\"><BR>\r\n"
               "<BR>\r\n<INPUT TYPE=SUBMIT>\r\n</FORM>\r\n</HTML>\r\n</BODY>\r\n");
 
     const std::string script = fixtures::ReadTextFile(m_dir.File(".scp")).value_or("");
-    // The password reads back as typed; a posted name must be one of the form's, as posted.
+    // The password reads back as typed; a posted name that is one of the form's stands for that
+    // field's column, quoted as the database wants it.
     EXPECT_NE(script.find(",\"p\\\"w\\#\\?\")\r\n"), std::string::npos) << script;
-    EXPECT_NE(script.find("&if(\"?namevalue[1]?\",eq,\"Cost\\\\\\#1\",or,\"?namevalue[1]?\",eq,"
-                          "\"A\",and,\"?namevalue[2]?\",ne,\"\")"),
-              std::string::npos)
+    EXPECT_NE(
+        script.find("\t\t\t\t&if(\"?namevalue[1]?\",eq,\"Cost\\#1 \\& \\\"\xE2\x82\xAC\\\"\")\r\n"
+                    "\t\t\t\t{\r\n"
+                    "\t\t\t\t\t&assign(?column?,\"\\\"Cost\\#1 \\& "
+                    "\\\"\\\"\xE2\x82\xAC\\\"\\\"\\\"\")\r\n"),
+        std::string::npos)
         << script;
     const std::string notes = fixtures::ReadTextFile(m_dir.File(".txt")).value_or("");
     EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 31);

@@ -31,7 +31,7 @@ using namespace kestrel_page;
 namespace {
 
 constexpr const char* kDataFileFilter =
-    "Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt);;All Files (*)";
+    "Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt *.sqlite *.sqlite3);;All Files (*)";
 
 // 129: the welcome text, painted beside the picture.
 class CPage1 : public CKestrelPage {
@@ -239,10 +239,12 @@ protected:
         m_list->addItems(SortedForList(shown));
         if (m_list->count() > 0) m_list->setCurrentRow(0);
     }
-    // Lists the data source's tables; on failure shows why and leaves the list empty.
+    // Lists the data source's tables and keeps how it quotes names; on failure shows why and
+    // leaves the list empty.
     void ShowTables() {
         std::unique_ptr<IOdbcCatalog> catalog = Catalog();
         if (!catalog->ListTables(App().m_strConnect)) Refuse(FromBytes(catalog->Message()));
+        m_strIdentifierQuote = catalog->IdentifierQuote();
         Show(catalog->Names());
     }
     // Lists the columns of `table`, keeping each one's kind; on failure as ShowTables.
@@ -265,6 +267,7 @@ protected:
     }
 
     QListWidget* m_list;
+    std::string m_strIdentifierQuote;
 
 private:
     std::vector<std::string> m_columns;
@@ -313,7 +316,9 @@ public:
     bool validatePage() override {
         const std::optional<std::string> table = Choice();
         if (!table) return Refuse(kNoTableMessage);
-        App().*m_answer = SqlName(*table);
+        // Stored as the statements name it; the generators quote the fields the same way.
+        App().m_strIdentifierQuote = m_strIdentifierQuote;
+        App().*m_answer = SqlName(*table, m_strIdentifierQuote);
         return true;
     }
 

@@ -131,7 +131,7 @@ private slots:
         }
     }
 
-    // The real catalog: a table whose name holds a quote lists its columns.
+    // The real catalog: a table whose name holds a quote is stored quoted and lists its columns.
     void ATableNamedWithAQuoteListsItsColumns() {
         fixtures::SqliteDatabase db("CREATE TABLE \"we\"\"ird\" (\"a b\" TEXT, \"n#1\" INTEGER);");
         QVERIFY2(db.Ok(), db.Error().c_str());
@@ -149,7 +149,9 @@ private slots:
         QCOMPARE(tables->item(0)->text(), QString("we\"ird"));
         tables->setCurrentRow(0);
         sheet.next();
-        QCOMPARE(app.m_strTable, std::string("[we\"ird]"));
+        // Named as the driver quotes names, so every database reads it.
+        QCOMPARE(app.m_strIdentifierQuote, std::string("\""));
+        QCOMPARE(app.m_strTable, std::string("\"we\"\"ird\""));
         QCOMPARE(sheet.currentId(), kestrel_page::kFields);
         auto* fields = sheet.currentPage()->findChild<QListWidget*>("1002");
         QCOMPARE(prompts.messages, QStringList());
@@ -366,8 +368,8 @@ private slots:
         QCOMPARE(w.sheet.currentId(), 146);
         w.Click("1004");
         QCOMPARE(w.prompts.filters,
-                 QStringList{"Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt);;All "
-                             "Files (*)"});
+                 QStringList{"Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt *.sqlite "
+                             "*.sqlite3);;All Files (*)"});
         QCOMPARE(w.Control<QLineEdit>("1000")->text(), QString("/data/shop.sqlite"));
         QCOMPARE(w.Control<QLineEdit>("1018")->echoMode(), QLineEdit::Password);
         w.Control<QLineEdit>("1017")->setText("bob");

@@ -1,5 +1,7 @@
 #include "kestrel/script_text.h"
 
+#include "shared/script_escapes.h"
+
 void CScriptText::Write(int tabs, std::string_view text) {
     m_strText.append(static_cast<std::size_t>(tabs), '\t');
     m_strText.append(text);
@@ -24,10 +26,19 @@ void CScriptText::TemplateBanner(std::initializer_list<std::string_view> about) 
     Write("\n\n\n\n\n");
 }
 
+namespace {
+
+// The substitution of the field `name`, escaped so that it also reads back inside an argument.
+std::string Reference(const std::string& name) {
+    return "?" + EscapedFor(name, kQuotedSpecials) + "?";
+}
+
+}  // namespace
+
 void CScriptText::FieldTable(int tabs, const std::vector<std::string>& fields) {
     Write(tabs, "<TR>\n");
     for (const std::string& field : fields)
-        Write(tabs, "<TD>?" + field + "?</TD>\n");
+        Write(tabs, "<TD>" + Reference(field) + "</TD>\n");
     Write(tabs, "</TR>\n");
 }
 
@@ -37,7 +48,7 @@ void CScriptText::FieldPlain(int tabs, const std::vector<std::string>& fields) {
     Write(tabs, "# (The datasource variables are the words enclosed\n");
     Write(tabs, "# in question marks.)\n\n\n");
     for (const std::string& field : fields)
-        Write(tabs, "?" + field + "?\n\n");
+        Write(tabs, Reference(field) + "\n\n");
 }
 
 void CScriptText::FieldList(int tabs, const std::vector<std::string>& fields, bool asTable) {

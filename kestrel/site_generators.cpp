@@ -9,6 +9,32 @@ namespace {
 constexpr std::string_view kAboveData = "# TODO- Add any HTML that you wish to appear above\n";
 constexpr std::string_view kBelowData = "# TODO- Add any HTML that you wish to appear below\n";
 
+// The call that opens the page `page` (script text): the values it shows are written as character
+// references, so the database's text shows as text and never as markup.
+std::string HtmlCall(std::string_view page) {
+    return "&html(\"" + std::string(page) + "\",hiascii)";
+}
+
+// The page named `name` as a link's target: every byte but letters, digits, "-._~" and "/" as
+// %XX, so blanks, "#", "?", "&" and quotes neither cut the link nor end the attribute.
+std::string LinkTarget(std::string_view name) {
+    constexpr std::string_view kKept =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string target;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (kKept.find(c) != std::string_view::npos) {
+            target += c;
+        } else {
+            target += '%';
+            target += kHex[byte >> 4];
+            target += kHex[byte & 15];
+        }
+    }
+    return target;
+}
+
 // A TODO note of two lines, `first` and "# " + `what`, then ten line ends.
 void TodoBlock(CScriptText& text, int tabs, std::string_view first, std::string_view what) {
     text.Write(tabs, first);
@@ -25,7 +51,7 @@ void SubroutineHeading(CScriptText& text, std::string_view pages, std::string_vi
 void TopPageOpening(CScriptText& text, const std::string& htmlFile, std::string_view links,
                     const std::string& table) {
     text.Write("&print(\"Generating HTML...\")\n\n");
-    text.Write("&html(\"" + htmlFile + "\")\n{\n\n");
+    text.Write(HtmlCall(EscapedFor(htmlFile, kQuotedSpecials)) + "\n{\n\n");
     text.Write(1, "<HTML>\n\n");
     TodoBlock(text, 1, kAboveData, links);
     text.Write(1, "&getdata(\"SELECT * FROM " + EscapedFor(table, kQuotedSpecials) + "\")\n");
@@ -78,7 +104,7 @@ void SubPageOpening(CScriptText& text, const SubPage& page) {
     SubroutineHeading(text, page.pages, page.linkedTo);
     text.Write("&defsub(\"" + std::string(page.name) + "\")\n");
     text.Write("{\n");
-    text.Write(1, "&html(\"" + std::string(page.file) + "\")\n");
+    text.Write(1, HtmlCall(page.file) + "\n");
     text.Write(1, "{\n");
     text.Write(2, "<HTML>\n\n");
     TodoBlock(text, 2, kAboveData, page.what);
@@ -101,7 +127,7 @@ int CKestrelApp::WriteSinglePageScript() {
     CScriptText text;
     DataSourceLines(text);
     text.Write("&print(\"Generating HTML...\")\n\n");
-    text.Write("&html(\"" + m_strHtmlFile + "\")\n{\n\n");
+    text.Write(HtmlCall(EscapedFor(m_strHtmlFile, kQuotedSpecials)) + "\n{\n\n");
     text.Write(1, "<HTML>\n\n");
     TodoBlock(text, 1, kAboveData, "the datasource data here.");
     if (m_bFormatTable) text.Write(1, "<TABLE WIDTH=\"100%\">\n\n");
@@ -128,7 +154,7 @@ int CKestrelApp::WriteMultiPageScript() {
     TopPageClosing(text, kLinks);
     SubPageOpening(text, kDataPage);
     DataPageFields(text, m_arrFields, m_bFormatTable);
-    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, m_strHtmlFile);
+    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, LinkTarget(m_strHtmlFile));
     text.Write("}\n");
     return SaveText(m_strScriptFile, text);
 }
@@ -151,7 +177,7 @@ int CKestrelApp::WriteBasicRelationalScript() {
     text.FieldList(3, m_arrFields, m_bFormatTable);
     text.Write(2, "}");
     if (m_bFormatTable) text.Write("\n\n\t\t</TABLE>");
-    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, m_strHtmlFile);
+    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, LinkTarget(m_strHtmlFile));
     text.Write("}\n");
     return SaveText(m_strScriptFile, text);
 }
@@ -188,7 +214,8 @@ int CKestrelApp::WriteAdvancedRelationalScript() {
     text.Write(3, "# Subroutine &datapage generates the data page HTML\n");
     text.Write(3, "&datapage\n");
     text.Write(2, "}");
-    SubPageClosing(text, kCategoryPage, m_bCategoryNavLinks, m_bCategoryBackLink, m_strHtmlFile);
+    SubPageClosing(text, kCategoryPage, m_bCategoryNavLinks, m_bCategoryBackLink,
+                   LinkTarget(m_strHtmlFile));
     text.Write("}");
     text.Write(kThirteenLineEnds);
     SubPageOpening(text, kCategoryDataPage);

@@ -6,21 +6,39 @@
 
 #include "kestrel/kestrel_app.h"
 #include "kestrel/script_text.h"
+#include "platform/utf8.h"
 
 namespace {
 
 // Marks the mails that the CGI script sends and the collecting script stores.
 constexpr std::string_view kSubjectMarker = "QuarnXXG1846G";
 
-// The comparisons that let a posted pair through: its name is one of the form's fields (as the
-// form posts it) and its value is not empty.
-std::string AcceptedPairCondition(const std::vector<std::string>& fields) {
-    std::string condition;
-    for (const std::string& field : fields) {
-        if (!condition.empty()) condition += ",or,";
-        condition += "\"?namevalue[1]?\",eq,\"" + EscapedFor(field, kQuotedSpecials) + "\"";
+// `text` as the text of a page or an attribute's value: character references for the bytes a
+// value gets them for in the pages quarn writes.
+std::string HtmlText(std::string_view text) {
+    std::string html;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (platform::NeedsCharacterReference(text[i]))
+            i += platform::AppendCharacterReference(html, text.substr(i)) - 1;
+        else
+            html += text[i];
     }
-    return condition + ",and,\"?namevalue[2]?\",ne,\"\"";
+    return html;
+}
+
+// For each of the form's fields, the lines that set ?column? to its name as the database quotes
+// it when the posted name is that field's: no other text than the wizard's own names reaches
+// the SQL.
+void ColumnOfPostedName(CScriptText& text, const CKestrelApp& app) {
+    text.WriteLines({"\t\t\t\t&assign(?column?,\"\")"});
+    for (const std::string& field : app.m_arrFields) {
+        text.WriteLines(
+            {"\t\t\t\t&if(\"?namevalue[1]?\",eq,\"" + EscapedFor(field, kQuotedSpecials) + "\")",
+             "\t\t\t\t{",
+             "\t\t\t\t\t&assign(?column?,\"" + ScriptSqlName(field, app.m_strIdentifierQuote) +
+                 "\")",
+             "\t\t\t\t}"});
+    }
 }
 
 void CollectingScript(CScriptText& text, const CKestrelApp& app) {
@@ -33,14 +51,13 @@ void CollectingScript(CScriptText& text, const CKestrelApp& app) {
     text.Write("&datasource(\"" + app.m_strConnect + "\")\n\n");
     text.Write(
         "&defvar(?numpairs?,?paircount?,?nv?,?field?,?value?,?tablename?,?from?,?subject?,"
-        "?date?,?numparts?)\n");
+        "?date?,?numparts?,?column?)\n");
     text.Write("&assign(?tablename?,\"" + EscapedFor(app.m_strTable, kQuotedSpecials) + "\")\n\n");
     text.Write("&print(\"Collecting e-mail data...\")\n\n");
     text.Write("&getmails(\"" + EscapedFor(app.m_strPop3Server, kQuotedSpecials) + "\",\"" +
                EscapedFor(app.m_strPop3Logon, kQuotedSpecials) + "\",\"" +
                EscapedFor(app.m_strPop3Password, kQuotedSpecials) + "\")\n");
     const std::string marker = "\t&if(\"" + std::string(kSubjectMarker) + "\",in,\"?subject?\")";
-    const std::string accepted = "\t\t\t\t&if(" + AcceptedPairCondition(app.m_arrFields) + ")";
     text.WriteLines(
         {"{",
          "\t&print(\"getting mail ?mailnumber?\")",
@@ -67,39 +84,40 @@ void CollectingScript(CScriptText& text, const CKestrelApp& app) {
          "\t\t\t# anything but one name and one value is not from the form",
          "\t\t\t&if(?numparts?==2)",
          "\t\t\t{",
-         "\t\t\t\t# unpack the data, and translate any single ' chars into double ' ' chars",
-         "\t\t\t\t# (required to prevent errors in SQL INSERT statement)",
+         "\t\t\t\t# unpack the data, and translate any single ' chars of the value into",
+         "\t\t\t\t# double ' ' chars (required to prevent errors in SQL INSERT statement)",
          "\t\t\t\t&repeat(?nv?,2)",
          "\t\t\t\t{",
          "\t\t\t\t\t&replace(?namevalue[?nv?]?,\"?namevalue[?nv?]?\",\"+\",\" \")",
          "\t\t\t\t\t&unpack(?namevalue[?nv?]?,\"?namevalue[?nv?]?\")",
-         "\t\t\t\t\t&replace(?namevalue[?nv?]?,\"?namevalue[?nv?]?\",\"'\",\"''\")",
          "\t\t\t\t}",
+         "\t\t\t\t&replace(?namevalue[2]?,\"?namevalue[2]?\",\"'\",\"''\")",
          "",
          "\t\t\t\t# add field & values to strings",
-         "\t\t\t\t# only the form's fields, and only when the value contains something",
-         accepted,
-         "\t\t\t\t{",
-         "\t\t\t\t\t# separate field names & values with comma unless first ones",
-         "\t\t\t\t\t&if(\"?field?\",ne,\"\")",
-         "\t\t\t\t\t{",
-         "\t\t\t\t\t\t&assign(?field?,\"?field?, \")",
-         "\t\t\t\t\t\t&assign(?value?,\"?value?, \")",
-         "\t\t\t\t\t}",
-         "\t\t\t\t\t&assign(?field?,\"?field??namevalue[1]?\")",
-         "\t\t\t\t\t&assign(?value?,\"?value?'?namevalue[2]?'\")",
-         "\t\t\t\t}",
-         "\t\t\t}",
-         "\t\t\t&arraydelete(?namevalue?)",
-         "\t\t}",
-         "",
-         "\t\t&if(\"?field?\",ne,\"\")",
-         "\t\t{",
-         "\t\t\t&sqlnr(\"INSERT INTO ?tablename? (?field?) VALUES(?value?)\")",
-         "\t\t}",
-         "\t\t&arraydelete(?pairs?)",
-         "\t}",
-         "}"});
+         "\t\t\t\t# only the form's fields, and only when the value contains something"});
+    ColumnOfPostedName(text, app);
+    text.WriteLines({"\t\t\t\t&if(\"?column?\",ne,\"\",and,\"?namevalue[2]?\",ne,\"\")",
+                     "\t\t\t\t{",
+                     "\t\t\t\t\t# separate field names & values with comma unless first ones",
+                     "\t\t\t\t\t&if(\"?field?\",ne,\"\")",
+                     "\t\t\t\t\t{",
+                     "\t\t\t\t\t\t&assign(?field?,\"?field?, \")",
+                     "\t\t\t\t\t\t&assign(?value?,\"?value?, \")",
+                     "\t\t\t\t\t}",
+                     "\t\t\t\t\t&assign(?field?,\"?field??column?\")",
+                     "\t\t\t\t\t&assign(?value?,\"?value?'?namevalue[2]?'\")",
+                     "\t\t\t\t}",
+                     "\t\t\t}",
+                     "\t\t\t&arraydelete(?namevalue?)",
+                     "\t\t}",
+                     "",
+                     "\t\t&if(\"?field?\",ne,\"\")",
+                     "\t\t{",
+                     "\t\t\t&sqlnr(\"INSERT INTO ?tablename? (?field?) VALUES(?value?)\")",
+                     "\t\t}",
+                     "\t\t&arraydelete(?pairs?)",
+                     "\t}",
+                     "}"});
 }
 
 void PerlScript(CScriptText& text, const CKestrelApp& app) {
@@ -163,10 +181,13 @@ void PerlScript(CScriptText& text, const CKestrelApp& app) {
 void FormPage(CScriptText& text, const CKestrelApp& app) {
     text.Write("<HTML>\n");
     text.Write("<BODY>\n");
-    text.Write("<FORM ACTION=\"" + app.m_strCgiDir + "/" + app.m_strProject + ".pl\">\n");
+    // The browser posts in UTF-8 whatever it takes the page's own encoding for, so the names
+    // come back as the database gives them.
+    text.Write("<FORM ACTION=\"" + HtmlText(app.m_strCgiDir + "/" + app.m_strProject + ".pl") +
+               "\" ACCEPT-CHARSET=\"UTF-8\">\n");
     for (auto field = app.m_arrFields.rbegin(); field != app.m_arrFields.rend(); ++field) {
-        text.Write(*field + "<BR>\n");
-        text.Write("<INPUT TYPE=TEXT NAME=\"" + *field + "\"><BR>\n");
+        text.Write(HtmlText(*field) + "<BR>\n");
+        text.Write("<INPUT TYPE=TEXT NAME=\"" + HtmlText(*field) + "\"><BR>\n");
     }
     text.WriteLines({"<BR>", "<INPUT TYPE=SUBMIT>", "</FORM>", "</HTML>", "</BODY>"});
 }

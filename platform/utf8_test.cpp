@@ -31,4 +31,30 @@ TEST(CutAtUtf8Boundary, KeepsWholeSequences) {
     }
 }
 
+// One reference per character: UTF-8 sequences by their code point, any other byte by its
+// Latin-1 value.
+TEST(AppendCharacterReference, OneReferencePerCharacter) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string references;
+    } cases[] = {
+        {"ascii", "<", "&#60;"},
+        {"two-byte UTF-8", "\xC3\xA9", "&#233;"},
+        {"three-byte UTF-8", "\xE2\x82\xAC", "&#8364;"},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80", "&#128512;"},
+        {"Latin-1 bytes", "\xE9\xE8\xFF", "&#233;&#232;&#255;"},
+        {"cut sequence", "\xE2\x82", "&#226;&#130;"},
+        {"overlong form", "\xC0\xBC", "&#192;&#188;"},
+        {"surrogate", "\xED\xA0\x80", "&#237;&#160;&#128;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        for (std::size_t at = 0; at < c.text.size();)
+            at += platform::AppendCharacterReference(out, std::string_view(c.text).substr(at));
+        EXPECT_EQ(out, c.references);
+    }
+}
+
 }  // namespace

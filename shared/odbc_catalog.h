@@ -17,7 +17,7 @@ public:
     virtual int ListDataSources() = 0;
     // The installed drivers' descriptions, in the driver manager's order.
     virtual int ListDrivers() = 0;
-    // The tables and views of the database, in catalog order.
+    // The tables and views of the database, in catalog order; the identifier quote too.
     virtual int ListTables(std::string_view connectionString) = 0;
     // The result columns of `query` (at most 99), in order; "I" (numeric) or "T" per column is
     // appended to the kinds.
@@ -25,11 +25,15 @@ public:
 
     const std::vector<std::string>& Names() const { return m_names; }
     const std::vector<std::string>& Kinds() const { return m_kinds; }
+    // How the database quotes a table's or column's name (SQL_IDENTIFIER_QUOTE_CHAR), as the last
+    // ListTables found it; empty, or a blank, when it has no quote.
+    const std::string& IdentifierQuote() const { return m_strIdentifierQuote; }
     // "ODBC ERROR: " and the driver manager's message, after an operation returned 0.
     const std::string& Message() const { return m_strMessage; }
 
 protected:
     std::vector<std::string> m_names;
     std::vector<std::string> m_kinds;
+    std::string m_strIdentifierQuote;
     std::string m_strMessage;
 };

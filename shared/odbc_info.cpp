@@ -90,7 +90,14 @@ int COdbcInfo::ListEntries(bool dataSources) {
 
 int COdbcInfo::ListTables(std::string_view connectionString) {
     m_names.clear();
+    m_strIdentifierQuote.clear();
     if (!Open(connectionString)) return 0;
+    // A driver that cannot say counts as one without a quote.
+    SQLCHAR quote[8] = {};
+    SQLSMALLINT quoteLength = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(m_connection.Get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote,
+                                 &quoteLength)))
+        m_strIdentifierQuote.assign(reinterpret_cast<const char*>(quote));
     m_nLastReturn = SQLTables(m_statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0,
                               Text(kTableTypes), SQL_NTS);
     if (!Succeeded()) return ReportError();

@@ -60,6 +60,8 @@ TEST_P(OdbcInfoTest, ListsTablesAndViews) {
 
     COdbcInfo info;
     ASSERT_EQ(info.ListTables(db.ConnectionString()), 1) << info.Message();
+    // Both drivers quote names as standard SQL does.
+    EXPECT_EQ(info.IdentifierQuote(), "\"");
     // In the order each driver's catalog gives them.
     if (GetParam() == DatabaseBackend::kSqlite) {
         EXPECT_THAT(info.Names(), ElementsAre("customers", "orders", "named_customers"));

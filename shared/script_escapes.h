@@ -66,9 +66,24 @@ inline std::string EscapedFor(std::string_view text, std::string_view specials) 
     return escaped;
 }
 
-// `name` as an SQL statement names a table or column: in square brackets unless it is a plain
-// identifier (ASCII letters, digits and "_"), so blanks, "#" and the like reach the database.
-inline std::string SqlName(std::string_view name) {
+// `name` as an SQL statement names a table or column. `quote` is the driver's identifier quote
+// (SQL_IDENTIFIER_QUOTE_CHAR): the name goes between two of them, with each one inside doubled.
+// A driver that has none (empty or a blank) gets the name in square brackets unless it is a plain
+// identifier (ASCII letters, digits and "_").
+inline std::string SqlName(std::string_view name, std::string_view quote = {}) {
+    if (!quote.empty() && quote != " ") {
+        std::string quoted(quote);
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name.substr(i).starts_with(quote)) {
+                quoted.append(quote);
+                i += quote.size() - 1;
+                quoted.append(quote);
+            } else {
+                quoted += name[i];
+            }
+        }
+        return quoted.append(quote);
+    }
     const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_';
@@ -78,8 +93,8 @@ inline std::string SqlName(std::string_view name) {
 
 // `name` as a statement of the script names a table or column: SqlName's form, escaped for the
 // quoted argument that holds the statement.
-inline std::string ScriptSqlName(std::string_view name) {
-    return EscapedFor(SqlName(name), kQuotedSpecials);
+inline std::string ScriptSqlName(std::string_view name, std::string_view quote = {}) {
+    return EscapedFor(SqlName(name, quote), kQuotedSpecials);
 }
 
 // User text that may hold substitutions ("?name?"), made to read back as typed between double

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/utf8.h"
 #include "quarn/script/functions/function_support.h"
 #include "quarn/script/listing_archive.h"
 #include "quarn/script/script_interpreter.h"
@@ -58,45 +58,6 @@ bool IsHandledError(std::string_view message) {
     const auto [end, ec] = std::from_chars(first, message.data() + message.size(), number);
     if (ec != std::errc() || end == first) return false;
     return std::find(kHandledErrors.begin(), kHandledErrors.end(), number) != kHandledErrors.end();
-}
-
-// Length of the valid UTF-8 sequence at the start of `text` that encodes one code point above
-// 127, with the code point; 0 when there is none.
-int Utf8Sequence(std::string_view text, unsigned& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(0);
-    int length = 0;
-    unsigned minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < static_cast<std::size_t>(length)) return 0;
-    for (int i = 1; i < length; ++i) {
-        const unsigned next = byte(static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-void AppendEntity(std::string& out, unsigned value) {
-    char entity[16];
-    const int n = std::snprintf(entity, sizeof entity, "&#%u;", value);
-    out.append(entity, static_cast<std::size_t>(n));
 }
 
 // RunBlock activations are counted so that runaway nesting ends with a message, not a crash.
@@ -238,16 +199,8 @@ int CScriptInterpreter::SubstituteVariable() {
             } else if (c == '\r' && m_nLineMode == 2) {
             } else if (c == '\n' && m_nLineMode == 2) {
                 out.append("<BR>");
-            } else if (m_bEntities && (c == '"' || c == '&' || c == '<' || c == '>' ||
-                                       static_cast<unsigned char>(c) >= 161)) {
-                unsigned codePoint = 0;
-                const int sequence = Utf8Sequence(value.substr(i), codePoint);
-                if (sequence > 0) {
-                    AppendEntity(out, codePoint);
-                    i += static_cast<std::size_t>(sequence) - 1;
-                } else {
-                    AppendEntity(out, static_cast<unsigned char>(c));
-                }
+            } else if (m_bEntities && platform::NeedsCharacterReference(c)) {
+                i += platform::AppendCharacterReference(out, value.substr(i)) - 1;
             } else {
                 out.push_back(c);
             }

@@ -119,7 +119,8 @@ protected:
         ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
 
         const std::string form = fixtures::ReadTextFile(Project() + "/webform.html").value_or("");
-        EXPECT_NE(form.find("<FORM ACTION=\"/cgi-bin/webform.pl\">\r\nName<BR>\r\n"
+        EXPECT_NE(form.find("<FORM ACTION=\"/cgi-bin/webform.pl\" ACCEPT-CHARSET=\"UTF-8\">\r\n"
+                            "Name<BR>\r\n"
                             "<INPUT TYPE=TEXT NAME=\"Name\"><BR>\r\nNote<BR>\r\n"),
                   std::string::npos)
             << form;
@@ -187,7 +188,8 @@ void ShopAnswers(CKestrelApp& app) {
 
 constexpr const char* kHammerRow =
     "<TR>\n<TD>it's heavy</TD>\n<TD>9.5</TD>\n<TD>Hammer</TD>\n</TR>\n";
-constexpr const char* kCremeRow = "<TR>\n<TD>naïve</TD>\n<TD>3.0</TD>\n<TD>Crème</TD>\n</TR>\n";
+constexpr const char* kCremeRow =
+    "<TR>\n<TD>na&#239;ve</TD>\n<TD>3.0</TD>\n<TD>Cr&#232;me</TD>\n</TR>\n";
 constexpr const char* kSawRow = "<TR>\n<TD></TD>\n<TD></TD>\n<TD>Saw</TD>\n</TR>\n";
 
 std::string Page(const std::string& body) {
@@ -211,7 +213,7 @@ std::string Back(const std::string& target) {
 // The top page's links to the two categories' pages, named `prefix` + row number.
 std::string CategoryLinks(const std::string& prefix) {
     return "<A HREF=\"" + prefix + "1.html\">Tools</A><BR>\n<A HREF=\"" + prefix +
-           "2.html\">Café \"Spécial\"</A><BR>\n";
+           "2.html\">Caf&#233; &#34;Sp&#233;cial&#34;</A><BR>\n";
 }
 
 TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
@@ -219,7 +221,7 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
         {"single page, plain fields",
          1,
          [](CKestrelApp&) {},
-         {{"index.html", Page("it's heavy\n9.5\nHammer\nnaïve\n3.0\nCrème\nSaw\n")}}},
+         {{"index.html", Page("it's heavy\n9.5\nHammer\nna&#239;ve\n3.0\nCr&#232;me\nSaw\n")}}},
         {"single page, table",
          1,
          [](CKestrelApp& app) { app.m_bFormatTable = 1; },
@@ -232,7 +234,7 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
              app.m_bDataBackLink = 1;
          },
          {{"index.html", Page("<A HREF=\"content1.html\">Hammer</A><BR>\n"
-                              "<A HREF=\"content2.html\">Crème</A><BR>\n"
+                              "<A HREF=\"content2.html\">Cr&#232;me</A><BR>\n"
                               "<A HREF=\"content3.html\">Saw</A><BR>\n")},
           {"content1.html",
            Page(Table(kHammerRow) + Nav("", "content2.html") + Back("index.html"))},
@@ -255,7 +257,7 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
          [](CKestrelApp&) {},
          {{"index.html", Page(CategoryLinks("content"))},
           {"content1.html", Page("it's heavy\n9.5\nHammer\nSaw\n")},
-          {"content2.html", Page("naïve\n3.0\nCrème\n")}}},
+          {"content2.html", Page("na&#239;ve\n3.0\nCr&#232;me\n")}}},
         {"advanced relational, data navigation and back links",
          4,
          [](CKestrelApp& app) {
@@ -269,11 +271,12 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
                                   "<A HREF=\"content2n1.html\">Saw</A><BR>\n" +
                                   Back("index.html"))},
           {"category2.html",
-           Page("<A HREF=\"content1n2.html\">Crème</A><BR>\n" + Back("index.html"))},
+           Page("<A HREF=\"content1n2.html\">Cr&#232;me</A><BR>\n" + Back("index.html"))},
           {"content1n1.html",
            Page("it's heavy\n9.5\nHammer\n" + Nav("", "content2n1.html") + Back("category1.html"))},
           {"content2n1.html", Page("Saw\n" + Nav("content1n1.html", "") + Back("category1.html"))},
-          {"content1n2.html", Page("naïve\n3.0\nCrème\n" + Nav("", "") + Back("category2.html"))}}},
+          {"content1n2.html",
+           Page("na&#239;ve\n3.0\nCr&#232;me\n" + Nav("", "") + Back("category2.html"))}}},
         {"CSV, one file per row with an index",
          5,
          [](CKestrelApp&) {},
@@ -298,7 +301,7 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
              app.m_arrFields = {"a b", "n\"q"};
              app.m_strHtmlFile = "A & B #1 {x} \"q\" Why?.html";
          },
-         {{"A & B #1 {x} \"q\" Why?.html", Page("A & B #1 {x}\nCrème \"?\"\n")}}},
+         {{"A & B #1 {x} \"q\" Why?.html", Page("A &#38; B #1 {x}\nCr&#232;me &#34;?&#34;\n")}}},
         {"CSV of a table named with a quote, to files named with specials",
          5,
          [](CKestrelApp& app) {
@@ -332,8 +335,8 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
     }
 }
 
-// One answer set of each kind against PostgreSQL through psqlODBC (plain names: the generated
-// SELECTs bracket names with blanks, which PostgreSQL does not read).
+// One answer set of each kind against PostgreSQL through psqlODBC, with plain names given as a
+// driver without an identifier quote would have them.
 TEST_F(GeneratedScriptsTest, EveryKindRunsAgainstPostgreSql) {
     auto& cluster = fixtures::PostgresCluster::Shared();
     if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
@@ -362,26 +365,26 @@ TEST_F(GeneratedScriptsTest, EveryKindRunsAgainstPostgreSql) {
         int type;
         std::map<std::string, std::string> pages;
     } cases[] = {
-        {1, {{"index.html", Page("it's heavy\nHammer\nnaïve\nCrème\nSaw\n")}}},
+        {1, {{"index.html", Page("it's heavy\nHammer\nna&#239;ve\nCr&#232;me\nSaw\n")}}},
         {2,
          {{"index.html", Page("<A HREF=\"content1.html\">Hammer</A><BR>\n"
-                              "<A HREF=\"content2.html\">Crème</A><BR>\n"
+                              "<A HREF=\"content2.html\">Cr&#232;me</A><BR>\n"
                               "<A HREF=\"content3.html\">Saw</A><BR>\n")},
           {"content1.html", Page("it's heavy\nHammer\n")},
-          {"content2.html", Page("naïve\nCrème\n")},
+          {"content2.html", Page("na&#239;ve\nCr&#232;me\n")},
           {"content3.html", Page("Saw\n")}}},
         {3,
          {{"index.html", Page(CategoryLinks("content"))},
           {"content1.html", Page("it's heavy\nHammer\nSaw\n")},
-          {"content2.html", Page("naïve\nCrème\n")}}},
+          {"content2.html", Page("na&#239;ve\nCr&#232;me\n")}}},
         {4,
          {{"index.html", Page(CategoryLinks("category"))},
           {"category1.html", Page("<A HREF=\"content1n1.html\">Hammer</A><BR>\n"
                                   "<A HREF=\"content2n1.html\">Saw</A><BR>\n")},
-          {"category2.html", Page("<A HREF=\"content1n2.html\">Crème</A><BR>\n")},
+          {"category2.html", Page("<A HREF=\"content1n2.html\">Cr&#232;me</A><BR>\n")},
           {"content1n1.html", Page("it's heavy\nHammer\n")},
           {"content2n1.html", Page("Saw\n")},
-          {"content1n2.html", Page("naïve\nCrème\n")}}},
+          {"content1n2.html", Page("na&#239;ve\nCr&#232;me\n")}}},
         {5,
          {{"table.idx", "tableHammer.txt\ntableCrème.txt\ntableSaw.txt\n"},
           {"tableHammer.txt", "\"it's heavy\",\"Hammer\"\n"},
