@@ -14,13 +14,14 @@
 #include "shared/connection_string.h"
 #include "shared/odbc_info.h"
 #include "shared/widgets/driver_dlg.h"
+#include "shared/widgets/radio_arrows.h"
 #include "shared/widgets/ui_text.h"
 
 namespace {
 
 // The open-file dialog's filter: the database and spreadsheet files the wizard knows, or any.
 constexpr char kDataFileFilter[] =
-    "Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt);;All Files (*)";
+    "Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt *.sqlite *.sqlite3);;All Files (*)";
 
 QLineEdit* MakeEdit(QWidget* parent, const char* id, const char* tip, bool secret = false) {
     auto* edit = new QLineEdit(parent);
@@ -66,6 +67,7 @@ CDataconDlg1::CDataconDlg1(CDataconWiz* wizard)
     dsn->setToolTip("Extract data from an ODBC DSN");
     m_type->addButton(file, 0);
     m_type->addButton(dsn, 1);
+    CheckRadioOnArrowKeys(*m_type);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(file);

@@ -173,8 +173,8 @@ private slots:
 
         QTest::mouseClick(PageControl<QPushButton>(wizard, "1006"), Qt::LeftButton);
         QCOMPARE(prompts.filters,
-                 QStringList{
-                     "Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt);;All Files (*)"});
+                 QStringList{"Microsoft data files (*.xls *.mdb *.db *.dbf *.dbc *.txt *.sqlite "
+                             "*.sqlite3);;All Files (*)"});
         QCOMPARE(PageControl<QLineEdit>(wizard, "1003")->text(),
                  QString("/home/ann/data/shop.mdb"));
         // Cancel in the file dialog leaves the path.

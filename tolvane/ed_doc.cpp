@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/replace_file.h"
 #include "shared/read_only_file.h"
@@ -34,7 +35,7 @@ int CEdDoc::Open(const std::string& path) {
         return 0;
     }
     m_file.Load(bytes);
-    m_path = path;
+    Remember(path, std::move(bytes), StampOf(info));
     return 1;
 }
 
@@ -43,13 +44,45 @@ int CEdDoc::Save(const std::string& path, std::string_view text) {
     // A new script gets the usual mode under the umask; an existing one keeps its own.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (!platform::ReplaceFile(path, saved.Save(text), 0666 & ~mask, nullptr)) {
+    std::string bytes = saved.Save(text);
+    if (!platform::ReplaceFile(path, bytes, 0666 & ~mask, nullptr)) {
         m_strMessage = Reason("Unable to write", path, errno);
         return 0;
     }
     m_file = std::move(saved);
-    m_path = path;
+    struct stat info {};
+    Remember(path, std::move(bytes),
+             ::stat(path.c_str(), &info) == 0 ? StampOf(info) : DiskStamp{});
     return 1;
+}
+
+CEdDoc::DiskStamp CEdDoc::StampOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+void CEdDoc::Remember(const std::string& path, std::string bytes, const DiskStamp& stamp) {
+    m_path = path;
+    m_diskBytes = std::move(bytes);
+    m_reported = stamp;
+}
+
+// Read every time: a rewrite within the file system's time resolution keeps size and time.
+bool CEdDoc::ChangedOnDisk() const {
+    struct stat info {};
+    if (m_path.empty() || ::stat(m_path.c_str(), &info) != 0) return false;
+    return !FileHoldsBytes(m_path, m_diskBytes);
+}
+
+bool CEdDoc::NewChangeOnDisk() {
+    if (!ChangedOnDisk()) return false;
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) != 0) return false;
+    const DiskStamp now = StampOf(info);
+    if (now == m_reported) return false;
+    m_reported = now;
+    return true;
 }
 
 std::string CEdDoc::FileName() const {

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "shared/widgets/driver_dlg.h"
 
@@ -22,6 +23,22 @@ IEdPrompts::SaveAnswer CQtEdPrompts::AskSaveChanges(QWidget* owner, const QStrin
     if (answer == QMessageBox::Yes) return SaveAnswer::kSave;
     if (answer == QMessageBox::No) return SaveAnswer::kDiscard;
     return SaveAnswer::kCancel;
+}
+
+IEdPrompts::DiskChangeAnswer CQtEdPrompts::AskChangedOnDisk(QWidget* owner, const QString& title) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
+                    QStringLiteral("%1 has been changed by another program since it was opened or "
+                                   "last saved.\n\nReload it (your changes here are lost), "
+                                   "overwrite it with your version, or cancel?")
+                        .arg(title),
+                    QMessageBox::NoButton, owner);
+    QPushButton* reload = box.addButton(QStringLiteral("&Reload"), QMessageBox::DestructiveRole);
+    QPushButton* overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    if (box.clickedButton() == reload) return DiskChangeAnswer::kReload;
+    if (box.clickedButton() == overwrite) return DiskChangeAnswer::kOverwrite;
+    return DiskChangeAnswer::kCancel;
 }
 
 std::optional<QString> CQtEdPrompts::ChooseFile(QWidget* owner, const QString& filter, bool save) {

@@ -13,6 +13,7 @@ class IEdPrompts {
 public:
     enum class Icon { kNone, kInformation, kExclamation, kStop };
     enum class SaveAnswer { kSave, kDiscard, kCancel };
+    enum class DiskChangeAnswer { kReload, kOverwrite, kCancel };
 
     virtual ~IEdPrompts() = default;
     // An OK box.
@@ -20,6 +21,9 @@ public:
                             const QString& caption = QStringLiteral("Tolvane")) = 0;
     // Save changes to the document `title` before it closes?
     virtual SaveAnswer AskSaveChanges(QWidget* owner, const QString& title) = 0;
+    // The file of the document `title` was changed by another program: read it again (losing
+    // the edits), write the document over it, or leave both as they are?
+    virtual DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) = 0;
     // A file to open (`save` false) or to save to; nullopt when cancelled. `filter` is a Qt name
     // filter list ("Script files (*.scp);;All Files (*)"). The process's current directory is
     // never changed.
@@ -40,6 +44,7 @@ public:
     void MessageBox(QWidget* owner, const QString& text, Icon icon,
                     const QString& caption) override;
     SaveAnswer AskSaveChanges(QWidget* owner, const QString& title) override;
+    DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseFile(QWidget* owner, const QString& filter, bool save) override;
     // In save_file_dialog.cpp.
     std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& filter,

@@ -22,13 +22,17 @@ int EdSetting(const platform::ProfileFile& file, std::string_view key, int defau
     return file.GetInt(kTolvaneSection, key, defaultValue);
 }
 
+int AutoRefreshMode(const platform::ProfileFile& file) {
+    return EdSetting(file, "autrefresh", kNoAutoRefresh);
+}
+
 CEdOptions ReadEdOptions(const platform::ProfileFile& file) {
     CEdOptions options;
     options.autotab = EdSetting(file, "autotab", 1);
     options.todo = EdSetting(file, "todo", 1);
     options.maximizeclient = EdSetting(file, "maximizeclient", 1);
     options.openclosehtml = EdSetting(file, "openclosehtml", 1);
-    options.autrefresh = EdSetting(file, "autrefresh", 0);
+    options.autrefresh = AutoRefreshMode(file);
     return options;
 }
 

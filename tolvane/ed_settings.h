@@ -14,13 +14,19 @@ inline constexpr std::string_view kToolbarSection = "tolvane\\toolbar";
 inline constexpr int kShowHidden = 0;
 inline constexpr int kShowNoActivate = 4;
 
+// Preview refresh modes (`autrefresh`): none, every 4 seconds, when the frame loses the focus. A
+// file without the key previews only on command, as the Settings dialog then shows.
+inline constexpr int kNoAutoRefresh = 0;
+inline constexpr int kRefreshEvery4Seconds = 1;
+inline constexpr int kRefreshOnFocusLoss = 2;
+
 // The editor options of the Settings dialog.
 struct CEdOptions {
     int autotab = 1;
     int todo = 1;
     int maximizeclient = 1;
     int openclosehtml = 1;
-    int autrefresh = 0;  // 0, 1 or 2
+    int autrefresh = kNoAutoRefresh;  // 0, 1 or 2
 
     bool operator==(const CEdOptions&) const = default;
 };
@@ -30,6 +36,8 @@ bool WriteEdOptions(platform::ProfileFile& file, const CEdOptions& options, std:
 
 // One key of section "tolvane" read as an integer.
 int EdSetting(const platform::ProfileFile& file, std::string_view key, int defaultValue);
+// The preview refresh mode the file holds.
+int AutoRefreshMode(const platform::ProfileFile& file);
 
 struct CWindowPlace {
     int left = 0, top = 0, width = 0, height = 0;

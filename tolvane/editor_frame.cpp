@@ -90,10 +90,8 @@ std::string RecentKey(int index) {
     return "File" + std::to_string(index + 1);
 }
 
-// 0: no automatic preview; 1: every 4 seconds; 2: when the frame loses the focus.
-int AutoRefreshMode(const platform::ProfileFile& settings) {
-    return EdSetting(settings, "autrefresh", 2);
-}
+const QString kPageNotFound =
+    QStringLiteral("Error- &html page or subroutine could not be found in script.");
 
 }  // namespace
 
@@ -270,12 +268,14 @@ void CMainFrame::CreateMenus() {
     tools->addSeparator();
     const auto preview = [this](bool browser) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool selected = BuildPreview(browser);
+        const PreviewResult result = BuildPreview(browser);
         QApplication::restoreOverrideCursor();
-        if (!selected)
+        if (result == PreviewResult::kNoPageSelected)
             m_prompts.MessageBox(
                 this, QStringLiteral("Error- no HTML page selected in preview list box."),
                 IEdPrompts::Icon::kExclamation);
+        else if (result == PreviewResult::kPageNotFound)
+            m_prompts.MessageBox(this, kPageNotFound, IEdPrompts::Icon::kExclamation);
     };
     connect(AddCommand(tools, 32857, QStringLiteral("&Preview HTML")), &QAction::triggered, this,
             [preview] { preview(true); });
@@ -617,7 +617,8 @@ void CMainFrame::OnFileOpen() {
 
 bool CMainFrame::SaveDocument(CEdView* view, bool saveAs) {
     if (view == nullptr) return false;
-    QString path = QString::fromStdString(view->Doc().Path());
+    const QString own = QString::fromStdString(view->Doc().Path());
+    QString path = own;
     if (saveAs || path.isEmpty()) {
         const QString proposed =
             path.isEmpty() ? ChosenSaveName(view->Title(), kScriptFilter) : path;
@@ -626,6 +627,22 @@ bool CMainFrame::SaveDocument(CEdView* view, bool saveAs) {
         if (!chosen) return false;
         path = QFileInfo(ChosenSaveName(chosen->path, chosen->filter)).absoluteFilePath();
     }
+    // Another program's version of the file is not written over unasked.
+    if (path == own && view->Doc().ChangedOnDisk()) {
+        switch (m_prompts.AskChangedOnDisk(this, view->Title())) {
+            case IEdPrompts::DiskChangeAnswer::kReload:
+                ReloadDocument(view);
+                return false;
+            case IEdPrompts::DiskChangeAnswer::kCancel:
+                return false;
+            case IEdPrompts::DiskChangeAnswer::kOverwrite:
+                break;
+        }
+    }
+    return WriteDocument(view, path);
+}
+
+bool CMainFrame::WriteDocument(CEdView* view, const QString& path) {
     if (view->Doc().Save(path.toStdString(), view->WholeText()) == 0) {
         m_prompts.MessageBox(this, QString::fromStdString(view->Doc().m_strMessage),
                              IEdPrompts::Icon::kStop);
@@ -639,27 +656,78 @@ bool CMainFrame::SaveDocument(CEdView* view, bool saveAs) {
     return true;
 }
 
-void CMainFrame::AddRecentFile(const QString& path) {
-    QStringList files{path};
+void CMainFrame::ReloadDocument(CEdView* view) {
+    if (view->Doc().Open(view->Doc().Path()) == 0) {
+        m_prompts.MessageBox(this, QString::fromStdString(view->Doc().m_strMessage),
+                             IEdPrompts::Icon::kStop);
+        return;
+    }
+    view->ShowDocument();
+}
+
+// Each change is asked about once; the document's save asks again while the file differs.
+void CMainFrame::CheckFilesOnDisk() {
+    if (m_bCheckingDisk) return;
+    m_bCheckingDisk = true;
+    for (QMdiSubWindow* child : m_mdi->subWindowList()) {
+        const QPointer<CEdView> view = qobject_cast<CEdView*>(child->widget());
+        if (view.isNull() || !view->Doc().NewChangeOnDisk()) continue;
+        const IEdPrompts::DiskChangeAnswer answer = m_prompts.AskChangedOnDisk(this, view->Title());
+        if (view.isNull()) continue;
+        if (answer == IEdPrompts::DiskChangeAnswer::kReload)
+            ReloadDocument(view);
+        else if (answer == IEdPrompts::DiskChangeAnswer::kOverwrite)
+            WriteDocument(view, QString::fromStdString(view->Doc().Path()));
+    }
+    m_bCheckingDisk = false;
+}
+
+QStringList CMainFrame::RecentFiles() const {
+    QStringList files;
     for (int i = 0; i < kRecentFiles; ++i) {
         const QString file =
             QString::fromStdString(m_settings.GetString(kRecentSection, RecentKey(i), ""));
-        if (!file.isEmpty() && file != path) files.append(file);
+        if (!file.isEmpty()) files.append(file);
     }
-    for (int i = 0; i < kRecentFiles && i < files.size(); ++i)
-        m_settings.WriteString(kRecentSection, RecentKey(i), files[i].toStdString());
+    return files;
+}
+
+void CMainFrame::WriteRecentFiles(const QStringList& files) {
+    for (int i = 0; i < kRecentFiles; ++i) {
+        if (i < files.size())
+            m_settings.WriteString(kRecentSection, RecentKey(i), files[i].toStdString());
+        else
+            m_settings.DeleteKey(kRecentSection, RecentKey(i));
+    }
     FillRecentFiles();
 }
 
+void CMainFrame::AddRecentFile(const QString& path) {
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    WriteRecentFiles(files.mid(0, kRecentFiles));
+}
+
 void CMainFrame::FillRecentFiles() {
-    m_recentMenu->clear();
-    for (int i = 0; i < kRecentFiles; ++i) {
-        const QString file =
-            QString::fromStdString(m_settings.GetString(kRecentSection, RecentKey(i), ""));
-        if (file.isEmpty()) continue;
+    // Later: the list changes while one of its entries is being triggered.
+    for (QAction* entry : m_recentMenu->actions()) {
+        m_recentMenu->removeAction(entry);
+        entry->deleteLater();
+    }
+    const QStringList files = RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
         QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
         action->setObjectName(QString::number(57616 + i));
-        connect(action, &QAction::triggered, this, [this, file] { OpenDocument(file); });
+        connect(action, &QAction::triggered, this, [this, file] {
+            // A file gone from the disk will not open again; one that failed otherwise may.
+            if (OpenDocument(file) == nullptr && !QFileInfo::exists(file)) {
+                QStringList files = RecentFiles();
+                files.removeAll(file);
+                WriteRecentFiles(files);
+            }
+        });
     }
     m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
 }
@@ -782,27 +850,24 @@ void CMainFrame::FillPreviewSelector() {
         m_previewSelector->addItem(FromBytes(TextBetweenQuotes(statement)));
 }
 
-bool CMainFrame::BuildPreview(bool browser) {
-    if (!IsEditorViewActive()) return true;
-    if (m_previewSelector->currentIndex() < 0) return false;
+CMainFrame::PreviewResult CMainFrame::BuildPreview(bool browser) {
+    if (!IsEditorViewActive()) return PreviewResult::kDone;
+    if (m_previewSelector->currentIndex() < 0) return PreviewResult::kNoPageSelected;
     CPreviewExtractor extractor;
     if (!extractor.BuildPage(ActiveView()->WholeText(),
                              ToBytes(m_previewSelector->currentText()))) {
         m_previewSelector->clear();
-        m_prompts.MessageBox(
-            this, QStringLiteral("Error- &html page or subroutine could not be found in script."),
-            IEdPrompts::Icon::kExclamation);
-        return true;
+        return PreviewResult::kPageNotFound;
     }
     const std::string project = m_settings.GetString("global", "defprofile", "default");
     std::error_code error;
     const std::string directory =
         PreviewDirectory(std::filesystem::current_path(error).string(), m_programDir, project,
                          m_settings.GetString(project, "roothtml", "html"));
-    const bool refreshing = AutoRefreshMode(m_settings) == 1;
+    const bool refreshing = AutoRefreshMode(m_settings) == kRefreshEvery4Seconds;
     const std::string file =
         m_preview.Write(directory, extractor.Output().GetWrittenText(), refreshing);
-    if (file.empty() || !browser) return true;
+    if (file.empty() || !browser) return PreviewResult::kDone;
     const LaunchCommand command =
         BrowserCommandIn(m_programDir, m_settings.GetString("global", "webb", ""), file);
     if (m_launcher.Launch(command) == 0)
@@ -811,17 +876,30 @@ bool CMainFrame::BuildPreview(bool browser) {
             QStringLiteral("Error- web browser could not be run. Check Quarn program settings."),
             IEdPrompts::Icon::kStop);
     m_bBrowserStarted = true;
-    return true;
+    return PreviewResult::kDone;
+}
+
+// Nobody asked for this refresh: a box would take the keyboard from what the user is doing (a
+// dialog just opened is what deactivated the frame), so the fault goes to the status bar.
+void CMainFrame::AutoRefreshPreview() {
+    if (BuildPreview(false) == PreviewResult::kPageNotFound)
+        statusBar()->showMessage(kPageNotFound);
 }
 
 void CMainFrame::OnPreviewTimer() {
-    if (AutoRefreshMode(m_settings) == 1) BuildPreview(false);
+    if (AutoRefreshMode(m_settings) == kRefreshEvery4Seconds) AutoRefreshPreview();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
-    if (AutoRefreshMode(m_settings) == 2 && !m_bBrowserStarted) BuildPreview(false);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) {
+        // Asked once the activation is done, not from inside it.
+        QMetaObject::invokeMethod(this, &CMainFrame::CheckFilesOnDisk, Qt::QueuedConnection);
+        return;
+    }
+    if (AutoRefreshMode(m_settings) == kRefreshOnFocusLoss && !m_bBrowserStarted)
+        AutoRefreshPreview();
     m_bBrowserStarted = false;
 }
 

@@ -69,7 +69,11 @@ public:
     // Opens `path`, or activates the window that already shows it; null after a failure.
     CEdView* OpenDocument(const QString& path);
     // Saves the active document (asking for a name when it has none, or always with `saveAs`).
+    // Over a file another program changed since it was read or saved, asks first.
     bool SaveDocument(CEdView* view, bool saveAs);
+    // Asks about each open document whose file another program changed since it was last asked
+    // about, read or saved (the frame does so each time it becomes active).
+    void CheckFilesOnDisk();
 
     // Command handlers.
     void OnFileOpen();
@@ -80,9 +84,10 @@ public:
     void ToggleToolWindow(CToolListWnd* window);
     // The preview-page selector's list: the page of every "&html" statement of the active view.
     void FillPreviewSelector();
-    // Writes the preview of the selected page (and starts the browser on it when `browser`);
-    // false only when no page is selected.
-    bool BuildPreview(bool browser);
+    enum class PreviewResult { kDone, kNoPageSelected, kPageNotFound };
+    // Writes the preview of the selected page (and starts the browser on it when `browser`). A
+    // page (or a subroutine it calls) not in the script empties the selector.
+    PreviewResult BuildPreview(bool browser);
     // The refresh every 4 seconds (timer) when `autrefresh` is 1.
     void OnPreviewTimer();
 
@@ -97,6 +102,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The timer's and the focus loss's refresh, which reports a missing page in the status bar.
+    void AutoRefreshPreview();
     QAction* AddCommand(QMenu* menu, int id, const QString& text,
                         const QKeySequence& keys = QKeySequence());
     void CreateMenus();
@@ -107,6 +114,9 @@ private:
                          const CWindowPlace& frame, const CWindowPlace& area);
     CEdView* AddView(CEdView* view);
     void UpdateCaption();
+    bool WriteDocument(CEdView* view, const QString& path);
+    // Reads the document's file again, its edits dropped.
+    void ReloadDocument(CEdView* view);
     void UpdateCommands();
     // Paste only while an editor view is active and the clipboard holds plain text.
     void UpdatePasteCommand();
@@ -117,6 +127,9 @@ private:
     void FocusView(CEdView* view);
     // Runs `insert` on the active view, if there is one, and then gives that view the keyboard.
     void InsertIntoActiveView(const std::function<void(CEdView&)>& insert);
+    // The recent-file list, most recent first, and the whole list written back.
+    QStringList RecentFiles() const;
+    void WriteRecentFiles(const QStringList& files);
     void AddRecentFile(const QString& path);
     void FillRecentFiles();
     bool SaveAllModified();
@@ -148,6 +161,8 @@ private:
     // Set by starting the browser; the next deactivation (the browser's window) refreshes nothing.
     bool m_bBrowserStarted = false;
     int m_nUntitled = 0;
+    // Set while CheckFilesOnDisk asks: the activations its questions cause ask nothing more.
+    bool m_bCheckingDisk = false;
     CFindCommand* m_find;
     CPrintCommand m_print;
 };

@@ -26,10 +26,23 @@ constexpr std::array<HtmlTagCommand, 13> kPlainTags = {{
 constexpr std::array<std::string_view, 6> kAlignments = {
     "", " ALIGN=LEFT", " ALIGN=RIGHT", " ALIGN=TOP", " ALIGN=MIDDLE", " ALIGN=BOTTOM"};
 
+// A typed double quote would end the attribute: the page gets its character reference.
+std::string WithQuoteReferences(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (char c : value)
+        text += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+    return text;
+}
+
+std::string AttributeValue(std::string_view value) {
+    return EscapedFor(WithQuoteReferences(value), kQuotedSpecials);
+}
+
 // ` NAME="value"` when the value is not empty.
 std::string Attribute(std::string_view name, std::string_view value) {
     if (value.empty()) return {};
-    return " " + std::string(name) + "=\"" + EscapedFor(value, kQuotedSpecials) + "\"";
+    return " " + std::string(name) + "=\"" + AttributeValue(value) + "\"";
 }
 
 }  // namespace
@@ -49,7 +62,7 @@ std::string FontTag(std::string_view face, std::string_view color, std::string_v
 
 std::string ImageTag(std::string_view file, int align, std::string_view alt) {
     const std::size_t at = align >= 0 && align < 6 ? static_cast<std::size_t>(align) : 0;
-    return "<IMG SRC=\"" + EscapedFor(file, kQuotedSpecials) + "\"" + std::string(kAlignments[at]) +
+    return "<IMG SRC=\"" + AttributeValue(file) + "\"" + std::string(kAlignments[at]) +
            Attribute("ALT", alt) + ">";
 }
 
@@ -61,7 +74,8 @@ std::vector<std::string> HyperlinkEntries(const std::vector<std::string>& htmlSt
 }
 
 std::string HyperlinkTag(std::string_view url) {
-    return "<A HREF=\"" + EscapeTextKeepingReferences(url) + "\">";
+    // A substitution's name holds no double quote, so the references stay whole.
+    return "<A HREF=\"" + EscapeTextKeepingReferences(WithQuoteReferences(url)) + "\">";
 }
 
 InsertResult TableText(const TableAnswers& answers, const InsertContext& ctx) {

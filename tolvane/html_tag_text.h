@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the HTML tag commands: the tag handed to the view's tag routine (which adds the
 // closing tag as its settings say), or for TABLE the whole table that replaces the selection.
-// Attribute values are escaped for the script, so that the page gets exactly the typed text; a
+// Attribute values are escaped for the script and hold a double quote as "&quot;", so that the
+// browser reads exactly the typed text; a
 // hyperlink keeps its substitutions ("page?id?.html"), as the page names it is chosen from do.
 
 #include <span>

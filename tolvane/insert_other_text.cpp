@@ -8,6 +8,19 @@ std::string Line(int indent, std::string_view text) {
     return Tabs(indent) + std::string(text) + std::string(kCrlf);
 }
 
+// The engine reads a value that opens with a double quote as text and anything else as an
+// expression: the text (after the opening quote, up to a closing one at the end) is escaped to
+// come back as typed, its substitutions kept; an expression stays as typed.
+std::string AssignedValue(std::string_view value) {
+    constexpr std::string_view kBlanks = " \t";
+    const std::size_t open = value.find_first_not_of(kBlanks);
+    if (open == std::string_view::npos || value[open] != '"') return std::string(value);
+    std::string_view text = value.substr(open + 1);
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    if (last != std::string_view::npos && text[last] == '"') text = text.substr(0, last);
+    return "\"" + EscapeTextKeepingReferences(text) + "\"";
+}
+
 }  // namespace
 
 InsertResult UserVariableText(std::string_view name, const InsertContext& ctx) {
@@ -16,7 +29,7 @@ InsertResult UserVariableText(std::string_view name, const InsertContext& ctx) {
 
 InsertResult DataAssignText(std::string_view variable, std::string_view value,
                             const InsertContext& ctx) {
-    return AtEnd("&assign(" + std::string(variable) + "," + std::string(value) + ")" +
+    return AtEnd("&assign(" + std::string(variable) + "," + AssignedValue(value) + ")" +
                  std::string(kCrlf) + Tabs(ctx.indent));
 }
 

@@ -15,7 +15,9 @@
 inline constexpr int kMaxSubroutineName = 19;
 
 InsertResult UserVariableText(std::string_view name, const InsertContext& ctx);
-// `variable` as the Data Assign dialog shows it ("?name?"); `value` is an expression, as typed.
+// `variable` as the Data Assign dialog shows it ("?name?"); `value` as typed: a text when it opens
+// with a double quote (the script then assigns exactly what stands between the quotes), else an
+// expression.
 InsertResult DataAssignText(std::string_view variable, std::string_view value,
                             const InsertContext& ctx);
 InsertResult DefsubText(std::string_view name, const InsertContext& ctx);

@@ -154,6 +154,8 @@ TEST(InsertOtherTextTest, VariablePageSubroutineAndMailTexts) {
         {"variable", UserVariableText("total", Context(2, true)), "&defvar(?total?)\r\n\t\t|"},
         {"assign", DataAssignText("?total?", "?a?+sqrt(4)", Context(1, true)),
          "&assign(?total?,?a?+sqrt(4))\r\n\t|"},
+        {"assign a text", DataAssignText("?t?", "\"a # ?b? \\ \"c\"\"", Context(0, true)),
+         "&assign(?t?,\"a \\# ?b? \\\\ \\\"c\\\"\")\r\n|"},
         {"defsub", DefsubText("side", Context(1, true)),
          "&defsub(\"side\")\r\n\t{\r\n\t\t# TODO- insert your subroutine functions after this "
          "line.\r\n\t\t|\r\n\t}"},
@@ -273,6 +275,7 @@ TEST(HtmlTagTextTest, TagsByAnswers) {
     EXPECT_EQ(ImageTag("logo.gif", 4, ""), "<IMG SRC=\"logo.gif\" ALIGN=MIDDLE>");
     EXPECT_EQ(ImageTag("a#b.gif", 0, "A & B ?x? #1"),
               "<IMG SRC=\"a\\#b.gif\" ALT=\"A \\& B \\?x\\? \\#1\">");
+    EXPECT_EQ(ImageTag("bild \"x\".gif", 0, ""), "<IMG SRC=\"bild \\&quot;x\\&quot;.gif\">");
     EXPECT_EQ(HyperlinkTag("page?id?.html#top"), "<A HREF=\"page?id?.html\\#top\">");
     EXPECT_EQ(HyperlinkEntries({"&html(\"page\\#1 ?id?.html\")"}),
               std::vector<std::string>{"page#1 ?id?.html"});

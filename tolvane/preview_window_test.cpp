@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 
 #include "tests/fixtures/qt_test_registry.h"
 #include "tolvane/edit_view.h"
@@ -23,10 +25,12 @@ struct PreviewFrame {
     CMainFrame& frame;
     CEdView* view;
 
-    explicit PreviewFrame(int autrefresh)
+    // `autrefresh` nullopt: the settings file has no such key.
+    explicit PreviewFrame(std::optional<int> autrefresh)
         : frame((std::filesystem::create_directory(root),
                  q.settings.WriteString("default", "roothtml", root),
-                 q.settings.WriteInt("tolvane", "autrefresh", autrefresh), q.Frame())),
+                 !autrefresh || q.settings.WriteInt("tolvane", "autrefresh", *autrefresh),
+                 q.Frame())),
           view(frame.NewDocument()) {
         view->setPlainText(kScript);
     }
@@ -109,6 +113,38 @@ private slots:
         QCOMPARE(fixtures::ReadTextFile(p.File()), std::string("<h1>Shop</h1>\n<p>yes</p>\n"));
         QApplication::sendEvent(&p.frame, &deactivated);
         QCOMPARE(fixtures::ReadTextFile(p.File()), std::string("<h1>Shop</h1>\n<p>oui</p>\n"));
+    }
+
+    // Without the key nothing previews by itself, as the Settings dialog shows.
+    void NoAutomaticPreviewUnlessChosen() {
+        PreviewFrame p(std::nullopt);
+        QCOMPARE(ReadEdOptions(p.q.settings).autrefresh, 0);
+        p.Select("a.html");
+        QEvent deactivated(QEvent::ActivationChange);
+        QApplication::sendEvent(&p.frame, &deactivated);
+        p.frame.OnPreviewTimer();
+        QVERIFY(!std::filesystem::exists(p.File()));
+    }
+
+    // A refresh nobody asked for, in a document without the selected page (a new one, whose
+    // insert dialog took the focus, or a timer tick): no box, the fault in the status bar.
+    void AnAutomaticRefreshReportsAMissingPageInTheStatusBar() {
+        for (const int mode : {1, 2}) {
+            PreviewFrame p(mode);
+            p.Select("a.html");
+            p.frame.NewDocument();
+            if (mode == 1) {
+                p.frame.OnPreviewTimer();
+            } else {
+                QEvent deactivated(QEvent::ActivationChange);
+                QApplication::sendEvent(&p.frame, &deactivated);
+            }
+            QVERIFY(p.Messages().isEmpty());
+            QCOMPARE(p.frame.statusBar()->currentMessage(),
+                     QString("Error- &html page or subroutine could not be found in script."));
+            QCOMPARE(p.frame.PreviewSelector()->count(), 0);
+            QVERIFY(!std::filesystem::exists(p.File()));
+        }
     }
 
     void TheLastPreviewGoesWithTheFrame() {

@@ -18,6 +18,14 @@ IEdPrompts::SaveAnswer CRecordingEdPrompts::AskSaveChanges(QWidget*, const QStri
     return answer;
 }
 
+IEdPrompts::DiskChangeAnswer CRecordingEdPrompts::AskChangedOnDisk(QWidget*, const QString& title) {
+    diskQuestions.push_back(title);
+    if (diskAnswers.empty()) return DiskChangeAnswer::kCancel;
+    const DiskChangeAnswer answer = diskAnswers.front();
+    diskAnswers.pop_front();
+    return answer;
+}
+
 std::optional<QString> CRecordingEdPrompts::ChooseFile(QWidget*, const QString&, bool) {
     if (files.empty()) return std::nullopt;
     const QString file = files.front();

@@ -27,6 +27,10 @@ public:
     std::vector<Message> messages;
     std::deque<QString> files;  // "" answers Cancel
     std::deque<SaveAnswer> saveAnswers;
+    // Answers to the question about a file changed on disk (none left: Cancel), and the titles
+    // it was asked for.
+    std::deque<DiskChangeAnswer> diskAnswers;
+    std::vector<QString> diskQuestions;
     // Save dialogs take their answers from `files`, with `saveFilter` chosen ("": the first
     // filter offered), and record the name they proposed.
     QString saveFilter;
@@ -35,6 +39,7 @@ public:
     void MessageBox(QWidget* owner, const QString& text, Icon icon,
                     const QString& caption) override;
     SaveAnswer AskSaveChanges(QWidget* owner, const QString& title) override;
+    DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseFile(QWidget* owner, const QString& filter, bool save) override;
     std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& filter,
                                              const QString& proposed) override;

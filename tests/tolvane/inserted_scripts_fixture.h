@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fixtures/quarn_program_dir.h"
+#include "tests/fixtures/run_command.h"
 #include "tests/fixtures/temp_dir.h"
 
 inline std::string WithoutCr(std::string text) {
@@ -50,6 +51,28 @@ protected:
             start = end + 1;
         }
         return lines;
+    }
+    // The attributes of the page's tags as a browser reads them (character references resolved),
+    // one "tag name=value" for each, in page order; tag and attribute names in lower case.
+    std::vector<std::string> ParsedAttributes(const std::string& page) const {
+        static constexpr const char* kParser =
+            "import sys\n"
+            "from html.parser import HTMLParser\n"
+            "class Tags(HTMLParser):\n"
+            "    def handle_starttag(self, tag, attrs):\n"
+            "        for name, value in attrs:\n"
+            "            sys.stdout.write(tag + ' ' + name + '=' + (value or '') + '\\n')\n"
+            "tags = Tags()\n"
+            "tags.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+            "tags.close()\n";
+        std::string output;
+        EXPECT_EQ(fixtures::RunCommand({"python3", "-c", kParser, Html() + "/" + page}, &output), 0)
+            << output;
+        std::vector<std::string> attributes;
+        for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            attributes.push_back(output.substr(start, end - start));
+        return attributes;
     }
     std::map<std::string, std::string> Pages() const {
         std::map<std::string, std::string> pages;

@@ -162,44 +162,79 @@ TEST_F(InsertedScriptsTest, AWrittenRecordsetIsDescribedAsQuarnRunsIt) {
     EXPECT_EQ(catalog.Names(), (std::vector<std::string>{"a b", "Cost#1"}));
 }
 
-// What a user types into a tag or insert dialog reaches the page byte for byte, however many of
-// the script's special characters it holds.
+// What a user types into a tag dialog is what the browser reads from the page, however many of
+// the script's and HTML's special characters it holds.
 TEST_F(InsertedScriptsTest, TypedTextReachesThePageExactly) {
     const std::string typed = "A & B #1 {x} \"q\" C:\\temp\\n Why? naïve ?";
-    const std::string tableLines = "<TR>\r\n<TD></TD>\r\n</TR>\r\n</TABLE>\r\n";
     // A page name holds no ":" and no directory separator.
     const std::string pageName = "A & B #1 {x} \"q\" Why? naïve ?.html";
     const std::string pageStatement = HtmlPageText({pageName, false, ""}, {}).text;
     struct Case {
         const char* dialog;
         std::string written;
-        std::string page;
+        std::vector<std::string> attributes;
     };
     const Case cases[] = {
-        {"font", FontTag(typed, typed, typed),
-         "<FONT FACE=\"" + typed + "\" COLOR=\"" + typed + "\" SIZE=\"" + typed + "\">"},
-        {"image", ImageTag(typed, 1, typed),
-         "<IMG SRC=\"" + typed + "\" ALIGN=LEFT ALT=\"" + typed + "\">"},
-        {"typed hyperlink", HyperlinkTag(typed), "<A HREF=\"" + typed + "\">"},
-        {"chosen hyperlink", HyperlinkTag(HyperlinkEntries({pageStatement}).at(0)),
-         "<A HREF=\"" + pageName + "\">"},
-        {"table", TableText({typed, typed, typed, 1, 1}, {}).text,
-         "<TABLE CELLPADDING=\"" + typed + "\" CELLSPACING=\"" + typed + "\" BORDER=\"" + typed +
-             "\">\r\n" + tableLines},
-        {"process html", ProcessHtml(typed).text, typed},
+        {"font",
+         FontTag(typed, typed, typed),
+         {"font face=" + typed, "font color=" + typed, "font size=" + typed}},
+        {"image",
+         ImageTag(typed, 1, typed),
+         {"img src=" + typed, "img align=LEFT", "img alt=" + typed}},
+        {"typed hyperlink", HyperlinkTag(typed), {"a href=" + typed}},
+        {"chosen hyperlink",
+         HyperlinkTag(HyperlinkEntries({pageStatement}).at(0)),
+         {"a href=" + pageName}},
+        {"table",
+         TableText({typed, typed, typed, 1, 1}, {}).text,
+         {"table cellpadding=" + typed, "table cellspacing=" + typed, "table border=" + typed}},
     };
-    std::string script;
+    const std::string processed = ProcessHtml(typed).text;
+    std::string script = "&html(\"processed.html\")\r\n{" + processed + "}\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         script += "&html(\"case" + std::to_string(i) + ".html\")\r\n{" + cases[i].written + "}\r\n";
     script += pageStatement;
     Run(script);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].dialog);
-        EXPECT_EQ(fixtures::ReadTextFile(Html() + "/case" + std::to_string(i) + ".html"),
-                  cases[i].page)
+        EXPECT_EQ(ParsedAttributes("case" + std::to_string(i) + ".html"), cases[i].attributes)
             << cases[i].written;
     }
+    EXPECT_EQ(fixtures::ReadTextFile(Html() + "/processed.html"), typed) << processed;
     EXPECT_TRUE(fs::exists(Html() + "/" + pageName)) << pageStatement;
+}
+
+// Data Assign: a value typed in double quotes is assigned as the text between them, substitutions
+// filled in; any other value is an expression.
+TEST_F(InsertedScriptsTest, AssignedValuesRunAsTyped) {
+    struct Case {
+        std::string typed;
+        std::string assigned;
+    };
+    const Case cases[] = {
+        {"\"A & B #1 {x} \"q\" C:\\temp\\n Why? naïve ?\"",
+         "A & B #1 {x} \"q\" C:\\temp\\n Why? naïve ?"},
+        {"\"Hello ?name?, #2\"", "Hello World, #2"},
+        {"  \"blanks around\"  ", "blanks around"},
+        {"\"no closing quote", "no closing quote"},
+        {"\"\"", ""},
+        {"?n? + 1", "42"},
+        {"sqrt(?n?*4-4)*2", "25.298221281347"},
+    };
+    ScriptBuffer script;
+    for (const char* name : {"a", "n", "name"})
+        script.Insert(UserVariableText(name, script.Context(false)));
+    script.Insert(DataAssignText("?n?", "41", script.Context(false)));
+    script.Insert(DataAssignText("?name?", "\"World\"", script.Context(false)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        script.Insert(DataAssignText("?a?", cases[i].typed, script.Context(false)));
+        script.Type("&html(\"assign" + std::to_string(i) + ".html\"){?a?}\r\n");
+    }
+    Run(script.Text());
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fixtures::ReadTextFile(Html() + "/assign" + std::to_string(i) + ".html"),
+                  cases[i].assigned)
+            << cases[i].typed;
 }
 
 // Mail as the E-mail command writes it, with and without formatting, to a real SMTP server.
