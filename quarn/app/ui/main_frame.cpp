@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMoveEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,6 +44,7 @@
 #include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
 #include "shared/widgets/bar_state.h"
+#include "shared/widgets/screen_place.h"
 #include "shared/widgets/toolbar_ex.h"
 #include "shared/widgets/ui_text.h"
 
@@ -302,15 +302,12 @@ void CMainFrame::CreateTray() {
 void CMainFrame::PlaceWindow() {
     const int width = g_settings.GetGlobal(global_key::windowx);
     const int height = g_settings.GetGlobal(global_key::windowy);
-    QRect screen(0, 0, 1024, 768);
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screen = primary->availableGeometry();
+    const QRect screen = PrimaryAvailableArea();
     const int left = g_settings.GetGlobal(
         WithDefault(global_key::windowx2, screen.x() + (screen.width() - width) / 2));
     const int top = g_settings.GetGlobal(
         WithDefault(global_key::windowy2, screen.y() + (screen.height() - height) / 2));
-    resize(width, height);
-    move(left, top);
+    PlaceOnScreen(this, {left, top, width, height});
     m_framePos = pos();
 }
 
