@@ -46,13 +46,6 @@ bool WriteEdOptions(platform::ProfileFile& file, const CEdOptions& options, std:
                      error);
 }
 
-CWindowPlace KeptInside(const CWindowPlace& place, const CWindowPlace& area) {
-    CWindowPlace kept = place;
-    kept.left = std::max(area.left, std::min(place.left, area.left + area.width - place.width));
-    kept.top = std::max(area.top, std::min(place.top, area.top + area.height - place.height));
-    return kept;
-}
-
 CWindowPlace ReadFramePlace(const platform::ProfileFile& file, const CWindowPlace& area,
                             int leftRoom) {
     CWindowPlace place;

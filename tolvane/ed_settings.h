@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/profile_file.h"
+#include "shared/window_place.h"
 
 inline constexpr std::string_view kTolvaneSection = "tolvane";
 inline constexpr std::string_view kToolbarSection = "tolvane\\toolbar";
@@ -39,16 +40,7 @@ int EdSetting(const platform::ProfileFile& file, std::string_view key, int defau
 // The preview refresh mode the file holds.
 int AutoRefreshMode(const platform::ProfileFile& file);
 
-struct CWindowPlace {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool operator==(const CWindowPlace&) const = default;
-};
-
 // Sizes are outer sizes, the window manager's frame included.
-
-// `place` moved inside `area` as far as it fits; where it is larger, its left or top edge is the
-// area's.
-CWindowPlace KeptInside(const CWindowPlace& place, const CWindowPlace& area);
 
 // The main frame on the screen's free `area`: 540 x 450, centred, unless stored. Where centring
 // would leave less than `leftRoom` pixels for the tool windows left of it, it opens further right,

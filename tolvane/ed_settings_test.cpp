@@ -41,24 +41,9 @@ TEST_F(EdSettingsTest, DefaultFrameLeavesRoomForTheToolWindows) {
         EXPECT_EQ(frame.left, c.left) << c.area.width;
         EXPECT_EQ(frame.top, c.area.top + (c.area.height - 450) / 2);
     }
-    // ... and is then kept inside it from the left.
+    // ... and is then shrunk onto it.
     EXPECT_EQ(KeptInside(ReadFramePlace(m_file, {0, 0, 500, 400}, 204), {0, 0, 500, 400}),
-              (CWindowPlace{0, 0, 540, 450}));
-}
-
-TEST(KeptInsideTest, MovesAPlaceOntoTheArea) {
-    const CWindowPlace area{10, 20, 800, 600};
-    struct Case {
-        CWindowPlace place, kept;
-    } const cases[] = {
-        {{100, 100, 200, 200}, {100, 100, 200, 200}},  // inside: unchanged
-        {{-50, 100, 200, 200}, {10, 100, 200, 200}},   // off the left edge
-        {{700, 500, 200, 200}, {610, 420, 200, 200}},  // off the right and bottom edges
-        {{100, -30, 200, 200}, {100, 20, 200, 200}},   // off the top edge
-        {{300, 300, 900, 700}, {10, 20, 900, 700}},    // larger: its top left corner is the area's
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(KeptInside(c.place, area), c.kept) << c.place.left << "," << c.place.top;
+              (CWindowPlace{0, 0, 500, 400}));
 }
 
 TEST_F(EdSettingsTest, StoredShowCodeOneReadsAsFourAndZeroStaysHidden) {

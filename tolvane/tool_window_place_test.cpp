@@ -103,6 +103,18 @@ private slots:
         QTRY_COMPARE(moved.Frame().ScriptFuncWnd()->frameGeometry().left(), screen.left());
         QCOMPARE(moved.Frame().ScriptFuncWnd()->frameGeometry().top(), 40);
         QTRY_COMPARE(moved.Frame().HtmlTagsWnd()->frameGeometry().bottom(), screen.bottom());
+
+        // Saved on a larger screen: larger than this one, and beyond its edges.
+        TolvaneFixture larger;
+        for (const auto& [key, value] : {std::pair{"windowx1", screen.width() + 600},
+                                         {"windowy1", screen.height() + 400},
+                                         {"windowx2", screen.right() + 100},
+                                         {"windowy2", -300},
+                                         {"htwindowy1", screen.height() * 2}})
+            QVERIFY(larger.settings.WriteInt("tolvane", key, value));
+        ShownPlaces(larger.Frame());
+        QTRY_COMPARE(larger.Frame().frameGeometry(), screen);
+        QTRY_VERIFY(screen.contains(larger.Frame().HtmlTagsWnd()->frameGeometry()));
     }
 };
 

@@ -35,6 +35,8 @@ inline constexpr int kDeleteProject = 32807;
 inline constexpr int kCancel = 32813;
 inline constexpr int kFtp = 32816;
 inline constexpr int kProjectCombo = 32832;
+// Not on a toolbar: the menu's way to the project selector.
+inline constexpr int kSelectProject = 32842;
 }  // namespace frame_command
 
 // When a command can be chosen.

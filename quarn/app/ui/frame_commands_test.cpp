@@ -2,6 +2,7 @@
 // person does: each reaches its real effect or the recording fake that stands for it, and those
 // whose window comes with a later version are shown disabled.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -235,6 +236,15 @@ private slots:
             {kHelpTopics, {}, {}, {}},
             {kContextHelp, {}, {}, {}},
             {kDeleteProject, {}, Messages, "message You cannot delete the default project."},
+            {kSelectProject,
+             {},
+             [](const Window& w) {
+                 auto* combo = w.frame.findChild<QComboBox*>("32832");
+                 const bool listed = combo->view()->isVisible();
+                 combo->hidePopup();
+                 return QString("list shown %1").arg(listed);
+             },
+             "list shown 1"},
             {kCancel, [](WindowFixture&) { g_bCancelRequested = false; }, cancelled, "cancel 1"},
             {kFtp, set(project_key::uploadchg, UPLOAD_ALL_IN_DIRECTORY), Jobs,
              QString("job 1 %1 ").arg(UPLOAD_ALL_IN_DIRECTORY)},

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMoveEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,6 +32,7 @@
 #include "quarn/app/ui/output_files_dlg.h"
 #include "quarn/app/ui/program_settings_sheet.h"
 #include "quarn/app/ui/progress_dlg.h"
+#include "quarn/app/ui/project_combo.h"
 #include "quarn/app/ui/project_scripts_dlg.h"
 #include "quarn/app/ui/project_settings_sheet.h"
 #include "quarn/app/ui/quarn_view.h"
@@ -45,6 +45,7 @@
 #include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
 #include "shared/widgets/bar_state.h"
+#include "shared/widgets/screen_place.h"
 #include "shared/widgets/toolbar_ex.h"
 #include "shared/widgets/ui_text.h"
 
@@ -170,6 +171,7 @@ void CMainFrame::CreateCommands() {
     on(kOpenEditScript, [this] { OnOpenEditScript(); });
     on(kNewProject, [this] { OnNewProject(); });
     on(kDeleteProject, [this] { OnDeleteProject(); });
+    on(kSelectProject, [this] { OnSelectProject(); });
     on(kResetUpload, [this] { OnResetUpload(); });
     on(kPreview, [this] { OnPreview(); });
     on(kProjectSettings, [this] { OnProjectSettings(); });
@@ -230,7 +232,8 @@ void CMainFrame::CreateMenus() {
     QMenu* project = menuBar()->addMenu("&Project");
     add(project, {kPreview, kPublish});
     add(project->addMenu("&Upload"), {kUploadChanged, kUploadAllOutput, kUploadDirectory});
-    add(project, {kResetUpload, 0, kProjectSettings});
+    add(project,
+        {kResetUpload, 0, kNewProject, kSelectProject, kDeleteProject, 0, kProjectSettings});
     add(menuBar()->addMenu("&View"),
         {kShowMainBar, kShowProjectBar, kShowStatusBar, kShowScripts, 0, kListOutput, kEventLog});
     add(menuBar()->addMenu("&Tools"), {kWizard, kTolvane, 0, kClearError, kProgramSettings});
@@ -253,7 +256,7 @@ void CMainFrame::CreateBars() {
     m_wndMainBar->addSeparator();
     for (int id : {kNewProject, kDeleteProject, kEventLog, kContextHelp})
         m_wndMainBar->AddButton(Command(id));
-    m_wndProjectCombo = new QComboBox;
+    m_wndProjectCombo = new CProjectCombo;
     m_wndProjectCombo->setToolTip(FromBytes(FindFrameCommand(kProjectCombo)->tip));
     m_wndProjectCombo->setStatusTip(FromBytes(FindFrameCommand(kProjectCombo)->prompt));
     m_wndMainBar->InsertControl(m_wndProjectCombo, kProjectCombo, 145, 200);
@@ -302,15 +305,12 @@ void CMainFrame::CreateTray() {
 void CMainFrame::PlaceWindow() {
     const int width = g_settings.GetGlobal(global_key::windowx);
     const int height = g_settings.GetGlobal(global_key::windowy);
-    QRect screen(0, 0, 1024, 768);
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screen = primary->availableGeometry();
+    const QRect screen = PrimaryAvailableArea();
     const int left = g_settings.GetGlobal(
         WithDefault(global_key::windowx2, screen.x() + (screen.width() - width) / 2));
     const int top = g_settings.GetGlobal(
         WithDefault(global_key::windowy2, screen.y() + (screen.height() - height) / 2));
-    resize(width, height);
-    move(left, top);
+    PlaceOnScreen(this, {left, top, width, height});
     m_framePos = pos();
 }
 
@@ -534,6 +534,12 @@ void CMainFrame::OnDeleteProject() {
     if (!commands.Delete(name)) ShowError(commands.m_strMessage);
     FillProjectCombo();
     m_wndScripts->RefreshList();
+}
+
+void CMainFrame::OnSelectProject() {
+    Command(kShowMainBar)->setChecked(true);
+    m_wndProjectCombo->setFocus(Qt::ShortcutFocusReason);
+    m_wndProjectCombo->showPopup();
 }
 
 void CMainFrame::OnResetUpload() {

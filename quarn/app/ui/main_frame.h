@@ -103,6 +103,7 @@ private:
     void OnSwitchProject(int index);
     void OnNewProject();
     void OnDeleteProject();
+    void OnSelectProject();
     void OnResetUpload();
     void OnPreview();
     void OnProjectSettings();

@@ -15,6 +15,7 @@
 #include "quarn/services/program_context.h"
 #include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
+#include "shared/widgets/screen_place.h"
 #include "shared/widgets/ui_text.h"
 
 namespace {
@@ -120,8 +121,7 @@ void CProjectScriptsDlg::ShowError(std::string_view text) {
 void CProjectScriptsDlg::RestorePlacement(QPoint frameTopLeft) {
     const ScriptsWindowPlacement placement =
         ReadScriptsPlacement(frameTopLeft.x(), frameTopLeft.y());
-    resize(placement.width, placement.height);
-    move(placement.left, placement.top);
+    PlaceOnScreen(this, {placement.left, placement.top, placement.width, placement.height});
     m_nShow = placement.show != kHidden ? kShown : kHidden;
     emit ShowStateChanged(m_nShow != kHidden);
 }

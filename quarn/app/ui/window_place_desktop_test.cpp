@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <map>
 
@@ -31,6 +32,10 @@ Keys SavedPlaces() {
 
 bool Framed(const QWidget& window) {
     return window.frameGeometry().height() > window.geometry().height();
+}
+
+QString Place(const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 }  // namespace
@@ -72,6 +77,60 @@ private slots:
                                                                 .arg(QString::fromStdString(key))
                                                                 .arg(value)
                                                                 .arg(start.at(key))));
+        }
+    }
+
+    // Places saved on a larger screen, or beyond this one's edges, open whole on this screen,
+    // frames included: moved, and shrunk where they are larger.
+    void PlacesOffTheScreenOpenOnIt() {
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        struct Case {
+            const char* what;
+            Keys keys;
+        } const cases[] = {
+            {"right part off the screen",
+             {{"windowx", 440},
+              {"windowy", 360},
+              {"windowx2", screen.right() - 280},
+              {"windowy2", 100},
+              {"pswindowx1", 120},
+              {"pswindowy1", 222},
+              {"pswindowx2", screen.right() - 60},
+              {"pswindowy2", screen.bottom() - 100}}},
+            {"larger than the screen and outside it",
+             {{"windowx", screen.width() + 900},
+              {"windowy", screen.height() + 700},
+              {"windowx2", -3000},
+              {"windowy2", screen.bottom() + 500},
+              {"pswindowx1", screen.width() * 2},
+              {"pswindowy1", screen.height() * 3},
+              {"pswindowx2", screen.right() + 4000},
+              {"pswindowy2", -900}}},
+        };
+        for (const Case& c : cases) {
+            WindowFixture quarn;
+            QVERIFY(quarn.Ok());
+            QVERIFY(quarn.frame->ExitProgram());
+            for (const IntKey& key : kPlaceKeys)
+                g_settings.Set(kGlobalSection, key, c.keys.at(std::string(key.name)));
+            g_settings.Set(kGlobalSection, global_key::pswindowvis, 4);
+            quarn.frame = std::make_unique<CMainFrame>(quarn.queue, quarn.tasks, quarn.dialogs,
+                                                       quarn.launcher, quarn.tray);
+            CMainFrame& frame = *quarn.frame;
+            CProjectScriptsDlg& scripts = *frame.ScriptsWindow();
+            frame.show();
+            scripts.ApplyShowState();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            QVERIFY(QTest::qWaitForWindowExposed(&scripts));
+            QTRY_VERIFY(Framed(frame) && Framed(scripts));
+            for (const QWidget* window : std::initializer_list<const QWidget*>{&frame, &scripts})
+                QTRY_VERIFY2(screen.contains(window->frameGeometry()),
+                             qPrintable(QString("%1: %2 at %3 on %4")
+                                            .arg(c.what, window->objectName(),
+                                                 Place(window->frameGeometry()), Place(screen))));
+            SaveScreenshot(frame, "main_frame_kept_on_screen");
+            QVERIFY(frame.ExitProgram());
         }
     }
 };

@@ -1,0 +1,16 @@
+#pragma once
+// Opening a window at a saved place that may lie partly or wholly off today's screen.
+
+#include <QRect>
+
+class QWidget;
+
+// The free area of the primary screen (the desktop without its panels).
+QRect PrimaryAvailableArea();
+// The free area of the screen that holds `point`, else of the primary screen.
+QRect AvailableAreaAt(QPoint point);
+
+// Places the top-level `window` at `place` (the top left corner of its frame and its inner size),
+// moved and if need be shrunk onto the screen it opens on. The frame is known only once the window
+// manager has framed the window: then the whole frame is brought onto that screen, once.
+void PlaceOnScreen(QWidget* window, const QRect& place);
