@@ -14,6 +14,7 @@
 #include "quarn/app/ui/main_frame.h"
 #include "quarn/app/ui/ui_test_support.h"
 #include "quarn/services/program_context.h"
+#include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
 #include "tests/fixtures/qt_test_registry.h"
 
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWarning = 48;
 constexpr int kError = 16;
-constexpr int kOkCancelWarning = 1 | 48;
+// Cancel the default button.
+constexpr int kOkCancelWarning = 1 | 48 | 256;
 constexpr int kOk = 1;
 constexpr int kCancelButton = 2;
 
@@ -131,11 +133,13 @@ private slots:
             "This action will permanently remove all files and settings stored under project "
             "\"shop\". Are you sure you want to continue?";
         quarn.dialogs.asked.clear();
-        quarn.dialogs.buttons = {kCancelButton};
+        // Enter: the default answer, Cancel.
+        quarn.dialogs.buttons.clear();
         frame.Command(kDeleteProject)->trigger();
         QCOMPARE(quarn.dialogs.asked.size(), size_t{1});
         QCOMPARE(quarn.dialogs.asked[0].text, question);
         QCOMPARE(quarn.dialogs.asked[0].type, kOkCancelWarning);
+        QCOMPARE(DefaultButton(kOkCancelWarning), kCancelButton);
         QVERIFY(fs::exists(quarn.ProjectDir("shop") + "/html/index.html"));
 
         quarn.dialogs.buttons = {kOk};

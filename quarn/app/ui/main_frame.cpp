@@ -528,8 +528,9 @@ void CMainFrame::OnDeleteProject() {
         m_dialogs.MessageBox(this, FromBytes(commands.m_strMessage), Title(), 48);
         return;
     }
+    // OK Cancel, Cancel the default: Enter never deletes.
     if (m_dialogs.MessageBox(this, FromBytes(CProjectCommands::DeleteQuestion(name)), Title(),
-                             1 | 48) != prompt_answer::kOk)
+                             1 | 48 | 256) != prompt_answer::kOk)
         return;
     if (!commands.Delete(name)) ShowError(commands.m_strMessage);
     FillProjectCombo();
@@ -658,7 +659,9 @@ bool CMainFrame::ExitProgram() {
     if (m_bIdle == 0) {
         const QString question =
             FromBytes(WithProgramTitle("Quarn is busy. Are you sure you want to quit?"));
-        if (m_dialogs.MessageBox(this, question, Title(), 4) != prompt_answer::kYes) return false;
+        // Yes No, No the default: Enter keeps the job running.
+        if (m_dialogs.MessageBox(this, question, Title(), 4 | 256) != prompt_answer::kYes)
+            return false;
     }
     PrepareExit();
     close();
