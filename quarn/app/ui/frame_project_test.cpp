@@ -233,17 +233,30 @@ private slots:
         g_settings.Set("default", project_key::roothtml, "html");
         g_settings.Set("default", project_key::database, "sqlitebrowser");
         quarn.launcher.fail = true;
-        QCOMPARE(answer(kPreview), QString("ERROR 40- unable to run web browser. Check Helper "
-                                           "Apps settings under Program Settings."));
+        // The program is named as set, never rewritten by the program title "Quarn Pro".
+        g_settings.Set(kGlobalSection, global_key::webb, "/opt/Quarn/browser --new");
+        g_settings.Set(kGlobalSection, global_key::listviewer, "less");
+        QCOMPARE(answer(kPreview),
+                 QString("ERROR 40- unable to run web browser \"/opt/Quarn/browser\". Check Web "
+                         "browser under Helper Applications in Program Settings."));
         QCOMPARE(answer(kOpenDatabase), QString("ERROR 42- unable to run database. Check Helper "
                                                 "Apps settings under Project Settings."));
         QCOMPARE(answer(kWizard), QString("ERROR 38- unable to run utility."));
         QCOMPARE(answer(kTolvane), QString("ERROR 38- unable to run utility."));
         QCOMPARE(answer(kListOutput),
-                 QString("ERROR 37- unable to run text editor. Check program settings."));
+                 QString("ERROR 37- unable to run list file viewer \"less\". Check List file "
+                         "editor under Helper Applications in Program Settings."));
         quarn.dialogs.files.push_back("/scripts/a.scp");
+        g_settings.Set(kGlobalSection, global_key::texted, "gedit");
         QCOMPARE(answer(kOpenEditScript),
-                 QString("ERROR 37- unable to run text editor. Check program settings."));
+                 QString("ERROR 37- unable to run text editor \"gedit\". Check Script editor "
+                         "under Helper Applications in Program Settings."));
+        quarn.launcher.fail = false;
+        quarn.dialogs.files.push_back("/scripts/a.scp");
+        g_settings.Set(kGlobalSection, global_key::texted, " ");
+        QCOMPARE(answer(kOpenEditScript),
+                 QString("ERROR 37- unable to run text editor: none is set. Check Script editor "
+                         "under Helper Applications in Program Settings."));
     }
 };
 
