@@ -1,5 +1,6 @@
 #include "shared/launcher.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -47,11 +48,25 @@ std::string ResolveProgramIn(const std::string& programDir, const std::string& n
     return name;
 }
 
+namespace {
+
+// True when `text` is the path of an executable file, blanks and all (nothing to split).
+bool NamesExecutableFile(const std::string& text) {
+    struct stat info {};
+    return text.find('/') != std::string::npos && ::stat(text.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode) && ::access(text.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 std::optional<LaunchCommand> SettingCommandIn(const std::string& programDir,
                                               std::string_view setting,
                                               std::vector<std::string> extra,
                                               std::string workingDirectory) {
-    std::vector<std::string> words = SplitCommandLine(setting);
+    const size_t start = setting.find_first_not_of(" \t");
+    const std::string whole(start == std::string_view::npos ? "" : setting.substr(start));
+    std::vector<std::string> words =
+        NamesExecutableFile(whole) ? std::vector<std::string>{whole} : SplitCommandLine(whole);
     if (words.empty()) return std::nullopt;
     LaunchCommand command{ResolveProgramIn(programDir, words.front()),
                           std::vector<std::string>(words.begin() + 1, words.end()),

@@ -36,7 +36,8 @@ std::vector<std::string> SplitCommandLine(std::string_view text);
 std::string ResolveProgramIn(const std::string& programDir, const std::string& name);
 
 // The program setting `setting` (leading white space ignored) with `extra` arguments appended,
-// run in `workingDirectory`; nullopt when the setting is empty.
+// run in `workingDirectory`; nullopt when the setting is empty. A setting that names an
+// executable file as a whole is that file, blanks and all; any other is split into words.
 std::optional<LaunchCommand> SettingCommandIn(const std::string& programDir,
                                               std::string_view setting,
                                               std::vector<std::string> extra,

@@ -51,6 +51,31 @@ TEST_F(LaunchCommandsTest, CommandsFromSettings) {
     EXPECT_EQ(ProgramDirCommand("kestrel"), (LaunchCommand{ProgramDir() + "/kestrel", {}, ""}));
 }
 
+TEST_F(LaunchCommandsTest, ASettingThatNamesAnExecutableFileWithBlanksIsThatFile) {
+    const std::string viewer = ProgramDir() + "/Grüße viewer.sh";
+    const std::string plain = ProgramDir() + "/not executable.sh";
+    PutFile(viewer, "#!/bin/sh\n");
+    PutFile(plain, "#!/bin/sh\n");
+    ::chmod(viewer.c_str(), 0755);
+    std::filesystem::create_directory(ProgramDir() + "/a dir");
+    const struct {
+        std::string setting;
+        LaunchCommand command;
+    } kCases[] = {
+        {viewer, {viewer, {"x"}, ""}},
+        {"  " + viewer, {viewer, {"x"}, ""}},
+        {"\"" + viewer + "\" -r", {viewer, {"-r", "x"}, ""}},
+        {viewer + " -r", {ProgramDir() + "/Grüße", {"viewer.sh", "-r", "x"}, ""}},
+        {plain, {ProgramDir() + "/not", {"executable.sh", "x"}, ""}},
+        {ProgramDir() + "/a dir", {ProgramDir() + "/a", {"dir", "x"}, ""}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(SettingCommand(c.setting, {"x"}, ""), c.command);
+    }
+    EXPECT_EQ(BrowserCommand(viewer, "/p/i.html"), (LaunchCommand{viewer, {"/p/i.html"}, ""}));
+}
+
 TEST_F(LaunchCommandsTest, TheProcessLauncherStartsInTheWorkingDirectory) {
     const std::string dir = ProgramDir() + "/work";
     std::filesystem::create_directory(dir);

@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Before the threads start, so that they begin with it.
-    if (!SetProcessPriorityFromSettings(&message)) Print(message);
+    // Before the threads start, so that they begin with it. A refusal is said apart from the
+    // job's lines, which go to standard output.
+    if (!SetProcessPriorityFromSettings(&message)) ReportPriorityRefusal(message);
     if (!line.runFromCommandLine && HasDisplay())
         return RunWindowed(argc, argv, lock.Held() ? channelPath : std::string(), Print);
     CHeadlessWindow window(stdout);

@@ -1,6 +1,5 @@
 #include "quarn/app/project_commands.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,9 +104,7 @@ int CProjectCommands::Create(const std::string& name) {
         return 0;
     }
     g_settings.Set(kGlobalSection, global_key::defprofile, name);
-    const int script = ::open((ProjectPath(name) + "/Script1.scp").c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (script >= 0) ::close(script);
+    MakeFirstScript(ProjectPath(name));
     return 1;
 }
 

@@ -27,3 +27,9 @@ bool IsOpenableDirectory(const std::string& path) {
     ::close(fd);
     return true;
 }
+
+void MakeFirstScript(const std::string& projectDir) {
+    const int script = ::open((projectDir + "/Script1.scp").c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (script >= 0) ::close(script);
+}

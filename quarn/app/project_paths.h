@@ -16,3 +16,7 @@ std::string ProjectFile(std::string_view name);
 
 // True when `path` is a directory this process can open.
 bool IsOpenableDirectory(const std::string& path);
+
+// Puts the empty "Script1.scp" that a new project starts with (and Publish runs) into
+// `projectDir`; one that is there already is kept.
+void MakeFirstScript(const std::string& projectDir);

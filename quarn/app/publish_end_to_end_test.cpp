@@ -180,4 +180,15 @@ TEST_F(PublishEndToEndTest, AnInterruptDuringTheRetryPauseCancelsTheJob) {
                      "ERROR 31- upload cancelled by user."}));
 }
 
+TEST_F(PublishEndToEndTest, TheFirstStartProjectPublishesItsEmptyFirstScript) {
+    fs::remove_all(m_programDir.File("projects"));
+    const Outcome first = Publish();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.lines,
+              (Lines{"Running script file \"Script1.scp\"", "Publish operation complete."}))
+        << first.err;
+    EXPECT_EQ(FileText(Project("Script1.scp")), "");
+    EXPECT_TRUE(fs::is_directory(Project("html")));
+}
+
 }  // namespace

@@ -25,12 +25,16 @@ bool MakeDirectory(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
-// Makes the project's directory (with "html" when the directory is new) and enters it.
+// Makes the project's directory (with "html" and an empty first script, as a new project has,
+// when the directory is new) and enters it.
 bool EnterProject(const std::string& projectsDir, const std::string& project, std::string& error) {
     const std::string dir = projectsDir + "/" + project;
-    if (!IsDirectory(dir) && (!MakeDirectory(dir) || !MakeDirectory(dir + "/html"))) {
-        error = "Unable to create the project directory " + dir + ": " + std::strerror(errno);
-        return false;
+    if (!IsDirectory(dir)) {
+        if (!MakeDirectory(dir) || !MakeDirectory(dir + "/html")) {
+            error = "Unable to create the project directory " + dir + ": " + std::strerror(errno);
+            return false;
+        }
+        MakeFirstScript(dir);
     }
     if (::chdir(dir.c_str()) != 0) {
         error = "Unable to enter the project directory " + dir + ": " + std::strerror(errno);

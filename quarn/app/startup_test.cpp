@@ -33,6 +33,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyProgramDirectory) {
     ASSERT_EQ(Start(), StartupResult::kReady);
     EXPECT_TRUE(m_notices.empty());
     EXPECT_TRUE(fs::is_directory(ProjectDir("default") + "/html"));
+    EXPECT_EQ(fs::file_size(ProjectDir("default") + "/Script1.scp"), 0u);
     EXPECT_EQ(CurrentDirectory(), ProjectDir("default"));
     EXPECT_EQ(g_szProjectDir.Get(), ProjectDir("default"));
     EXPECT_EQ(g_strProject.Get(), "default");

@@ -14,6 +14,7 @@
 #include "quarn/app/ui/main_frame.h"
 #include "quarn/app/ui/ui_test_support.h"
 #include "quarn/services/program_context.h"
+#include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
 #include "tests/fixtures/qt_test_registry.h"
 
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWarning = 48;
 constexpr int kError = 16;
-constexpr int kOkCancelWarning = 1 | 48;
+// Cancel the default button.
+constexpr int kOkCancelWarning = 1 | 48 | 256;
 constexpr int kOk = 1;
 constexpr int kCancelButton = 2;
 
@@ -131,11 +133,13 @@ private slots:
             "This action will permanently remove all files and settings stored under project "
             "\"shop\". Are you sure you want to continue?";
         quarn.dialogs.asked.clear();
-        quarn.dialogs.buttons = {kCancelButton};
+        // Enter: the default answer, Cancel.
+        quarn.dialogs.buttons.clear();
         frame.Command(kDeleteProject)->trigger();
         QCOMPARE(quarn.dialogs.asked.size(), size_t{1});
         QCOMPARE(quarn.dialogs.asked[0].text, question);
         QCOMPARE(quarn.dialogs.asked[0].type, kOkCancelWarning);
+        QCOMPARE(DefaultButton(kOkCancelWarning), kCancelButton);
         QVERIFY(fs::exists(quarn.ProjectDir("shop") + "/html/index.html"));
 
         quarn.dialogs.buttons = {kOk};
@@ -229,17 +233,30 @@ private slots:
         g_settings.Set("default", project_key::roothtml, "html");
         g_settings.Set("default", project_key::database, "sqlitebrowser");
         quarn.launcher.fail = true;
-        QCOMPARE(answer(kPreview), QString("ERROR 40- unable to run web browser. Check Helper "
-                                           "Apps settings under Program Settings."));
+        // The program is named as set, never rewritten by the program title "Quarn Pro".
+        g_settings.Set(kGlobalSection, global_key::webb, "/opt/Quarn/browser --new");
+        g_settings.Set(kGlobalSection, global_key::listviewer, "less");
+        QCOMPARE(answer(kPreview),
+                 QString("ERROR 40- unable to run web browser \"/opt/Quarn/browser\". Check Web "
+                         "browser under Helper Applications in Program Settings."));
         QCOMPARE(answer(kOpenDatabase), QString("ERROR 42- unable to run database. Check Helper "
                                                 "Apps settings under Project Settings."));
         QCOMPARE(answer(kWizard), QString("ERROR 38- unable to run utility."));
         QCOMPARE(answer(kTolvane), QString("ERROR 38- unable to run utility."));
         QCOMPARE(answer(kListOutput),
-                 QString("ERROR 37- unable to run text editor. Check program settings."));
+                 QString("ERROR 37- unable to run list file viewer \"less\". Check List file "
+                         "editor under Helper Applications in Program Settings."));
         quarn.dialogs.files.push_back("/scripts/a.scp");
+        g_settings.Set(kGlobalSection, global_key::texted, "gedit");
         QCOMPARE(answer(kOpenEditScript),
-                 QString("ERROR 37- unable to run text editor. Check program settings."));
+                 QString("ERROR 37- unable to run text editor \"gedit\". Check Script editor "
+                         "under Helper Applications in Program Settings."));
+        quarn.launcher.fail = false;
+        quarn.dialogs.files.push_back("/scripts/a.scp");
+        g_settings.Set(kGlobalSection, global_key::texted, " ");
+        QCOMPARE(answer(kOpenEditScript),
+                 QString("ERROR 37- unable to run text editor: none is set. Check Script editor "
+                         "under Helper Applications in Program Settings."));
     }
 };
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "quarn/app/helper_programs.h"
 #include "quarn/app/launch_commands.h"
 #include "quarn/app/process_priority.h"
 #include "quarn/app/project_commands.h"
@@ -195,9 +196,9 @@ void CMainFrame::CreateCommands() {
                "Settings.");
     });
     on(kListOutput, [this] {
-        Launch(SettingCommand(g_settings.GetGlobal(global_key::listviewer),
-                              {ProjectFile("listfile.txt")}, ProjectDirectory()),
-               "ERROR 37- unable to run text editor. Check program settings.");
+        LaunchHelper(37, kListFileViewer,
+                     SettingCommand(g_settings.GetGlobal(global_key::listviewer),
+                                    {ProjectFile("listfile.txt")}, ProjectDirectory()));
     });
     on(kWizard,
        [this] { Launch(ProgramDirCommand("kestrel"), "ERROR 38- unable to run utility."); });
@@ -444,9 +445,9 @@ void CMainFrame::OnOpenEditScript() {
     const std::optional<QString> file = m_dialogs.OpenFile(
         this, "Open script file", "Script Files (*.scp);;All Files (*)", ScriptDirectory());
     if (!file) return;
-    Launch(SettingCommand(g_settings.GetGlobal(global_key::texted), {ToBytes(*file)},
-                          ProjectDirectory()),
-           "ERROR 37- unable to run text editor. Check program settings.");
+    LaunchHelper(37, kScriptEditor,
+                 SettingCommand(g_settings.GetGlobal(global_key::texted), {ToBytes(*file)},
+                                ProjectDirectory()));
 }
 
 void CMainFrame::OnPreview() {
@@ -465,9 +466,8 @@ void CMainFrame::OnPreview() {
         ShowError("ERROR 94- local HTML directory could not be opened. Check program settings.");
         return;
     }
-    Launch(BrowserCommand(g_settings.GetGlobal(global_key::webb), dir + "/" + top),
-           "ERROR 40- unable to run web browser. Check Helper Apps settings under Program "
-           "Settings.");
+    LaunchHelper(40, kWebBrowser,
+                 BrowserCommand(g_settings.GetGlobal(global_key::webb), dir + "/" + top));
 }
 
 void CMainFrame::OnProjectSettings() {
@@ -493,6 +493,14 @@ void CMainFrame::OnEditOutputFiles() {
 
 void CMainFrame::Launch(const std::optional<LaunchCommand>& command, std::string_view failure) {
     if (!command || !m_launcher.Launch(*command)) ShowError(failure);
+}
+
+void CMainFrame::LaunchHelper(int number, const HelperProgram& helper,
+                              const std::optional<LaunchCommand>& command) {
+    std::string message;
+    // The program's path is shown as it is, never rewritten by the program title.
+    if (!StartHelper(m_launcher, number, helper, command, &message))
+        m_dialogs.MessageBox(this, FromBytes(message), Title(), 16);
 }
 
 void CMainFrame::ShowError(std::string_view text) {
@@ -528,8 +536,9 @@ void CMainFrame::OnDeleteProject() {
         m_dialogs.MessageBox(this, FromBytes(commands.m_strMessage), Title(), 48);
         return;
     }
+    // OK Cancel, Cancel the default: Enter never deletes.
     if (m_dialogs.MessageBox(this, FromBytes(CProjectCommands::DeleteQuestion(name)), Title(),
-                             1 | 48) != prompt_answer::kOk)
+                             1 | 48 | 256) != prompt_answer::kOk)
         return;
     if (!commands.Delete(name)) ShowError(commands.m_strMessage);
     FillProjectCombo();
@@ -664,7 +673,9 @@ bool CMainFrame::ExitProgram() {
     if (m_bIdle == 0) {
         const QString question =
             FromBytes(WithProgramTitle("Quarn is busy. Are you sure you want to quit?"));
-        if (m_dialogs.MessageBox(this, question, Title(), 4) != prompt_answer::kYes) return false;
+        // Yes No, No the default: Enter keeps the job running.
+        if (m_dialogs.MessageBox(this, question, Title(), 4 | 256) != prompt_answer::kYes)
+            return false;
     }
     PrepareExit();
     close();

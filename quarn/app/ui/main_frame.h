@@ -31,6 +31,7 @@ class CToolBarEx;
 class IFrameDialogs;
 class ILauncher;
 class ITrayIcon;
+struct HelperProgram;
 struct LaunchCommand;
 
 class CMainFrame : public QMainWindow {
@@ -113,6 +114,10 @@ private:
     QString ScriptDirectory() const;
     // Starts `command`, or shows `failure` (an error box) when it cannot be started or is none.
     void Launch(const std::optional<LaunchCommand>& command, std::string_view failure);
+    // Starts a helper program of Program Settings; its failure message (number `number`) names
+    // the program and the setting.
+    void LaunchHelper(int number, const HelperProgram& helper,
+                      const std::optional<LaunchCommand>& command);
     void ShowError(std::string_view text);
 
     platform::MessageQueue& m_queue;

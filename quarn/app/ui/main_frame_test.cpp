@@ -23,6 +23,7 @@
 #include "quarn/app/upload.h"
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
+#include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
 #include "tests/fixtures/ftp_server.h"
 #include "tests/fixtures/qt_test_registry.h"
@@ -268,11 +269,13 @@ private slots:
         CMainFrame& frame = *quarn.frame;
         quarn.queue.Post(WM_FRAMENOTIFY, FRAME_BUSY, 0);
         QTRY_VERIFY(!frame.IsIdle());
-        quarn.dialogs.buttons = {7};  // No
+        // Enter: the default answer, No.
+        quarn.dialogs.buttons.clear();
         frame.Command(kExit)->trigger();
         QVERIFY(frame.isVisible());
         QCOMPARE(quarn.dialogs.asked.back().text,
                  QString("Quarn Pro is busy. Are you sure you want to quit?"));
+        QCOMPARE(DefaultButton(quarn.dialogs.asked.back().type), 7);
         frame.resize(520, 400);
         quarn.dialogs.buttons = {6};  // Yes
         frame.Command(kExit)->trigger();

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "quarn/app/helper_programs.h"
 #include "quarn/app/launch_commands.h"
 #include "quarn/app/output_files.h"
 #include "quarn/app/ui/control_identity.h"
 #include "quarn/app/ui/frame_dialogs.h"
-#include "quarn/services/messages.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "shared/widgets/ui_text.h"
@@ -88,9 +88,10 @@ void COutputFilesDlg::Edit() {
         ShowError(message);
         return;
     }
-    const std::optional<LaunchCommand> command =
-        SettingCommand(g_settings.GetGlobal(global_key::listviewer), {path}, "");
-    if (!command || !m_launcher.Launch(*command)) ShowError(LoadMessage(88));
+    if (!StartHelper(m_launcher, 88, kListFileViewer,
+                     SettingCommand(g_settings.GetGlobal(global_key::listviewer), {path}, ""),
+                     &message))
+        ShowError(message);
 }
 
 void COutputFilesDlg::ShowError(const std::string& text) {

@@ -145,8 +145,10 @@ private slots:
             return texts;
         };
         quarn.launcher.fail = true;
-        QCOMPARE(answer(),
-                 QStringList({"ERROR 88- unable to run text editor. Check program settings."}));
+        g_settings.Set(kGlobalSection, global_key::listviewer, "mousepad");
+        QCOMPARE(answer(), QStringList({"ERROR 88- unable to run list file viewer \"mousepad\". "
+                                        "Check List file editor under Helper Applications in "
+                                        "Program Settings."}));
         quarn.launcher.fail = false;
         g_settings.Set("default", project_key::roothtml, "missing");
         QCOMPARE(answer(), QStringList({"ERROR 94- local HTML directory could not be opened. "

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "quarn/app/helper_programs.h"
 #include "quarn/app/launch_commands.h"
 #include "quarn/app/project_scripts.h"
 #include "quarn/app/task_job.h"
@@ -96,10 +97,13 @@ void CProjectScriptsDlg::Run() {
 void CProjectScriptsDlg::Edit() {
     std::unique_lock project(g_csProject, std::try_to_lock);
     if (!project.owns_lock()) return;  // a job runs: busy
-    const std::optional<LaunchCommand> command =
-        SettingCommand(g_settings.GetGlobal(global_key::texted),
-                       {ProjectScriptPath(ToBytes(SelectedName()))}, ProjectScriptDirectory());
-    if (!command || !m_launcher.Launch(*command)) ShowError(LoadMessage(37));
+    std::string message;
+    if (!StartHelper(
+            m_launcher, 37, kScriptEditor,
+            SettingCommand(g_settings.GetGlobal(global_key::texted),
+                           {ProjectScriptPath(ToBytes(SelectedName()))}, ProjectScriptDirectory()),
+            &message))
+        ShowError(message);
 }
 
 void CProjectScriptsDlg::Delete() {

@@ -165,7 +165,9 @@ private slots:
         Choose(window, 32849);
         QCOMPARE(quarn.dialogs.asked.size(), size_t{1});
         QCOMPARE(quarn.dialogs.asked[0].text,
-                 QString("ERROR 37- unable to run text editor. Check program settings."));
+                 QString("ERROR 37- unable to run text editor \"%1\". Check Script editor under "
+                         "Helper Applications in Program Settings.")
+                     .arg(quarn.launcher.launched[0].program.c_str()));
         QCOMPARE(quarn.dialogs.asked[0].type, kError);
     }
 

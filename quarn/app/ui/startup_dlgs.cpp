@@ -8,6 +8,7 @@
 
 #include "quarn/app/readme_offer.h"
 #include "quarn/app/startup.h"
+#include "quarn/app/ui/frame_dialogs.h"
 #include "quarn/services/program_context.h"
 #include "shared/widgets/ui_text.h"
 
@@ -19,6 +20,7 @@ constexpr int kDontShowId = 1004;
 constexpr int kOkId = 1;
 constexpr int kCancelId = 2;
 constexpr int kTextWidth = 360;
+constexpr int kErrorIcon = 16;
 
 QLabel* Text(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -80,9 +82,12 @@ CAlreadyRunningDlg::CAlreadyRunningDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(ButtonRow({ok}));
 }
 
-void OfferReadme(QWidget* owner, ILauncher& launcher) {
+void OfferReadme(QWidget* owner, ILauncher& launcher, IFrameDialogs& dialogs) {
     if (!ReadmeWanted()) return;
     CReadmeDlg prompt(owner);
     const bool view = prompt.exec() == QDialog::Accepted;
-    AnswerReadme(view, prompt.DontShowAgain(), launcher);
+    std::string message;
+    if (!AnswerReadme(view, prompt.DontShowAgain(), launcher, &message) && !message.empty())
+        dialogs.MessageBox(owner, FromBytes(message), FromBytes(g_strProgramTitle.Get()),
+                           kErrorIcon);
 }

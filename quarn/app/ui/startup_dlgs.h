@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class IFrameDialogs;
 class ILauncher;
 
 class CReadmeDlg : public QDialog {
@@ -24,5 +25,6 @@ public:
     explicit CAlreadyRunningDlg(QWidget* parent);
 };
 
-// Offers the readme when the settings ask for it and carries out the answer.
-void OfferReadme(QWidget* owner, ILauncher& launcher);
+// Offers the readme when the settings ask for it and carries out the answer; a browser that
+// cannot be started is said in a message box through `dialogs`.
+void OfferReadme(QWidget* owner, ILauncher& launcher, IFrameDialogs& dialogs);

@@ -120,7 +120,7 @@ private slots:
                 box->setChecked(c.tick);
                 prompt->findChild<QPushButton*>(c.button)->click();
             });
-            OfferReadme(quarn.frame.get(), quarn.launcher);
+            OfferReadme(quarn.frame.get(), quarn.launcher, quarn.dialogs);
             QVERIFY2(seen, c.button);
             QCOMPARE(quarn.launcher.launched.size(), std::size_t(c.viewed ? 1 : 0));
             if (c.viewed) {
@@ -129,6 +129,26 @@ private slots:
             }
             QCOMPARE(g_settings.GetGlobal(global_key::readme), c.readmeAfter);
         }
+    }
+
+    void AReadmeBrowserThatCannotStartIsSaidWithItsSetting() {
+        WindowFixture quarn;
+        QVERIFY(quarn.Ok());
+        g_settings.Set(kGlobalSection, global_key::webb, "/nowhere/browser");
+        quarn.launcher.fail = true;
+        QTimer::singleShot(0, [] {
+            if (auto* prompt = qobject_cast<CReadmeDlg*>(QApplication::activeModalWidget()))
+                prompt->findChild<QPushButton*>("1")->click();
+        });
+        quarn.dialogs.asked.clear();
+        OfferReadme(quarn.frame.get(), quarn.launcher, quarn.dialogs);
+        QCOMPARE(quarn.launcher.launched.size(), std::size_t(1));
+        QCOMPARE(quarn.dialogs.asked.size(), std::size_t(1));
+        QCOMPARE(quarn.dialogs.asked[0].text,
+                 QString("ERROR 40- unable to run web browser \"/nowhere/browser\". Check Web "
+                         "browser under Helper Applications in Program Settings."));
+        QCOMPARE(quarn.dialogs.asked[0].type, 16);
+        QCOMPARE(quarn.dialogs.asked[0].caption, QString("Quarn Pro"));
     }
 
     void TheReadmeIsNotOfferedOnceSilenced() {
@@ -142,7 +162,7 @@ private slots:
                 modal->close();
             }
         });
-        OfferReadme(quarn.frame.get(), quarn.launcher);
+        OfferReadme(quarn.frame.get(), quarn.launcher, quarn.dialogs);
         QCoreApplication::processEvents();
         QVERIFY(!asked);
         QVERIFY(quarn.launcher.launched.empty());

@@ -17,7 +17,7 @@
 int CRecordingFrameDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                        int type) {
     asked.push_back({text, type, caption, owner != nullptr});
-    if (buttons.empty()) return MessageBoxButtons(type).front();
+    if (buttons.empty()) return DefaultButton(type);
     const int button = buttons.front();
     buttons.pop_front();
     return button;

@@ -38,7 +38,7 @@ public:
         QString caption;
         bool owned = false;  // asked with an owner window
     };
-    std::deque<int> buttons;      // empty: the first button
+    std::deque<int> buttons;      // empty: the default button, as Enter answers
     std::deque<QString> files;    // "" answers Cancel
     std::deque<QString> names;    // New Project dialog; a null QString answers Cancel
     std::deque<QString> folders;  // "" answers Cancel

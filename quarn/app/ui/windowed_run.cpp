@@ -74,7 +74,7 @@ int RunWindowed(int argc, char** argv, const std::string& channelPath,
     if (!threads.Start(print)) return 1;
     QTimer stopWatch;
     EndOnStopSignal(stopWatch, [&frame] { frame.PrepareExit(); });
-    OfferReadme(&frame, launcher);
+    OfferReadme(&frame, launcher, dialogs);
 
     app.exec();
 
