@@ -112,7 +112,7 @@ private slots:
                                          {"windowy2", -300},
                                          {"htwindowy1", screen.height() * 2}})
             QVERIFY(larger.settings.WriteInt("tolvane", key, value));
-        ShownPlaces(larger.Frame());
+        ShowFramed(larger.Frame());
         QTRY_COMPARE(larger.Frame().frameGeometry(), screen);
         QTRY_VERIFY(screen.contains(larger.Frame().HtmlTagsWnd()->frameGeometry()));
     }
