@@ -87,7 +87,7 @@ private slots:
             {"1019", "", "<IMG SRC=\"logo.gif\" ALIGN=TOP>"},
             {"1000", "", "<IMG SRC=\"logo.gif\" ALIGN=MIDDLE>"},
             {"1001", "Our #1 ?x? & \"B\"",
-             "<IMG SRC=\"logo.gif\" ALIGN=BOTTOM ALT=\"Our \\#1 \\?x\\? \\& \\\"B\\\"\">"},
+             "<IMG SRC=\"logo.gif\" ALIGN=BOTTOM ALT=\"Our \\#1 \\?x\\? \\& \\&quot;B\\&quot;\">"},
         };
         for (const auto& [align, alt, tag] : cases) {
             AnswerNextDialog([align, alt](QDialog& d) {
