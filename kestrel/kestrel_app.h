@@ -9,6 +9,7 @@
 
 #include "shared/launcher.h"
 #include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 
 class CScriptText;
 

@@ -21,7 +21,7 @@
 #include "kestrel/page_flow.h"
 #include "shared/connection_string.h"
 #include "shared/odbc_catalog.h"
-#include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 #include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/ui_text.h"
 #include "shared/widgets/wizard_prompts.h"

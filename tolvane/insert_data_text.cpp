@@ -1,6 +1,7 @@
 #include "tolvane/insert_data_text.h"
 
 #include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 #include "tolvane/decision_text.h"
 #include "tolvane/html_tag_text.h"
 #include "tolvane/insert_data_text.h"
