@@ -1,6 +1,7 @@
 // The editor's dialogs that neither an insert command nor printing opens: Tab walks each in the
 // order its controls stand.
 
+#include <QTest>
 #include <functional>
 #include <memory>
 

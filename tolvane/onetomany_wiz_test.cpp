@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "shared/odbc_info.h"
