@@ -136,14 +136,17 @@ std::string OnOneLine(std::string_view value) {
     return line;
 }
 
+// A fault of the call itself: no system cause, so errno is 0.
 bool Fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
+    errno = 0;
     return false;
 }
 
 bool Fail(std::string* error, std::string_view what, const std::string& path, int cause) {
-    return Fail(error,
-                std::string(what) + " " + path + ": " + std::generic_category().message(cause));
+    Fail(error, std::string(what) + " " + path + ": " + std::generic_category().message(cause));
+    errno = cause;
+    return false;
 }
 
 bool CheckName(std::string_view what, std::string_view name, std::string* error) {

@@ -41,9 +41,10 @@ public:
                           std::string_view defaultValue) const;
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
-    // Each returns true on success. On failure nothing in the file has changed and `error`, when
-    // given, holds the reason; the one exception is a failing sync of the directory after the
-    // rename, where the new file is in place but may not survive a crash. A section or key name
+    // Each returns true on success. On failure nothing in the file has changed, errno holds the
+    // system's cause (0 when the call itself is refused) and `error`, when given, says why; the
+    // one exception is a failing sync of the directory after the rename, where the new file is in
+    // place but may not survive a crash. A section or key name
     // holding CR, LF, NUL, "[", "]" or "=" (or, for a key, an empty name) is refused; CR and LF
     // inside a value are written as blanks. A change that leaves the file's lines as they were
     // writes nothing.

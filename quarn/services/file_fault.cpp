@@ -30,7 +30,6 @@ std::string ReasonInWords(int cause) {
     return AsWords(std::generic_category().message(cause));
 }
 
-std::string ReasonOfPlatformError(std::string_view error) {
-    const std::size_t colon = error.rfind(": ");
-    return AsWords(colon == std::string_view::npos ? error : error.substr(colon + 2));
+std::string ReasonOfPlatformError(int cause, std::string_view error) {
+    return cause != 0 ? ReasonInWords(cause) : AsWords(error);
 }

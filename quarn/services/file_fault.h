@@ -11,6 +11,6 @@ std::string FileFaultText(std::string_view file, std::string_view path, std::str
                           std::string_view reason);
 // The system's reason for the error number `cause`, as words within a sentence.
 std::string ReasonInWords(int cause);
-// The reason at the end of a platform error "<what failed> <path>: <the system's reason>", as
-// words within a sentence; the whole text, so worded, when it holds no reason.
-std::string ReasonOfPlatformError(std::string_view error);
+// Why a platform call failed, as words within a sentence: the system's reason for `cause`, or the
+// call's own `error` text when it refused without one (`cause` 0).
+std::string ReasonOfPlatformError(int cause, std::string_view error);

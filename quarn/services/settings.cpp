@@ -1,14 +1,17 @@
 #include "quarn/services/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "quarn/services/file_fault.h"
 
 CSettings g_settings;
 
 int CSettings::Written(bool ok, std::string* error) const {
+    const int cause = errno;
     if (!ok && error != nullptr)
-        *error = FileFaultText("settings file", Path(), "written", ReasonOfPlatformError(*error));
+        *error =
+            FileFaultText("settings file", Path(), "written", ReasonOfPlatformError(cause, *error));
     return ok ? 1 : 0;
 }
 

@@ -40,7 +40,8 @@ public:
     const platform::ProfileFile& File() const { return m_file; }
 
 private:
-    // `ok`, as 1 or 0; a failure's platform error in `error` becomes the user's message.
+    // `ok`, as 1 or 0; a failure's platform error in `error` becomes the user's message. Called
+    // right after the write, while errno still holds its cause.
     int Written(bool ok, std::string* error) const;
 
     platform::ProfileFile m_file;
