@@ -1,5 +1,6 @@
-// The programs started for real on a private X server: every window each shows carries its own
-// picture in _NET_WM_ICON, the property the window manager's task list and frames draw from.
+// The programs started for real on a private X server: the windows each shows first, once started,
+// carry its own picture in _NET_WM_ICON, the property the window manager's task list and frames
+// draw from.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -88,7 +89,7 @@ std::vector<unsigned long> Pixels(const QPixmap& picture) {
 
 class ProgramIconsX11Test : public testing::TestWithParam<Program> {};
 
-TEST_P(ProgramIconsX11Test, EveryWindowCarriesTheProgramsPicture) {
+TEST_P(ProgramIconsX11Test, TheWindowsItFirstShowsCarryTheProgramsPicture) {
     const Program& program = GetParam();
     fixtures::XvfbServer x;
     if (!x.Ok()) GTEST_SKIP() << x.Error();
