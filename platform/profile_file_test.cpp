@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -280,7 +281,11 @@ TEST_F(ProfileFileTest, RefusesNamesThatCannotBeReadBack) {
     const auto refused = [&](const std::string& what, const std::function<bool(std::string*)>& op) {
         SCOPED_TRACE(what);
         std::string error;
-        EXPECT_FALSE(op(&error));
+        errno = EIO;
+        const bool done = op(&error);
+        const int cause = errno;
+        EXPECT_FALSE(done);
+        EXPECT_EQ(cause, 0) << "a refused name has no system cause";
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(Bytes(), before);
     };
@@ -441,18 +446,22 @@ TEST_F(ProfileFileTest, FailedWriteLeavesNothingBehind) {
     struct Case {
         const char* name;
         std::string path;
+        int cause;
     };
     const Case cases[] = {
-        {"directory missing", m_dir + "/missing/Quarn.ini"},
-        {"file in place of the directory", m_path + "/Quarn.ini"},
-        {"directory in place of the file", m_dir + "/adir"},
+        {"directory missing", m_dir + "/missing/Quarn.ini", ENOENT},
+        {"file in place of the directory", m_path + "/Quarn.ini", ENOTDIR},
+        {"directory in place of the file", m_dir + "/adir", EISDIR},
     };
     ASSERT_EQ(::mkdir(cases[2].path.c_str(), 0700), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProfileFile file(c.path);
         std::string error;
-        EXPECT_FALSE(file.WriteString("global", "texted", "x", &error));
+        const bool done = file.WriteString("global", "texted", "x", &error);
+        const int cause = errno;
+        EXPECT_FALSE(done);
+        EXPECT_EQ(cause, c.cause) << error;
         EXPECT_FALSE(error.empty());
     }
     EXPECT_EQ(Bytes(), "");
