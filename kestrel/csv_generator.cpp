@@ -1,19 +1,23 @@
 // The generator of the CSV export script.
 
-#include "kestrel/kestrel_app.h"
+#include "kestrel/generators.h"
+#include "kestrel/output_files.h"
 #include "kestrel/script_text.h"
+#include "kestrel/wizard_answers.h"
+#include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 
-int CKestrelApp::WriteCsvExportScript() {
+int WriteCsvExportScript(WizardAnswers& answers, COutputFiles& files) {
     std::string columns;
-    for (std::string& field : m_arrFields) {
-        field = SqlName(field, m_strIdentifierQuote);
+    for (std::string& field : answers.m_arrFields) {
+        field = SqlName(field, answers.m_strIdentifierQuote);
         if (!columns.empty()) columns += ',';
         columns += EscapedFor(field, kQuotedSpecials);
     }
-    if (m_bCsvSequential) m_strCsvKey = "rownumber";
-    const bool multiFile = m_bCsvMultiFile != 0;
-    const bool index = multiFile && m_bCsvIndex;
-    const std::string rowFile = m_strCsvName + "?" + m_strCsvKey + "?.txt";
+    if (answers.m_bCsvSequential) answers.m_strCsvKey = "rownumber";
+    const bool multiFile = answers.m_bCsvMultiFile != 0;
+    const bool index = multiFile && answers.m_bCsvIndex;
+    const std::string rowFile = answers.m_strCsvName + "?" + answers.m_strCsvKey + "?.txt";
 
     CScriptText text;
     text.TemplateBanner({
@@ -23,11 +27,11 @@ int CKestrelApp::WriteCsvExportScript() {
         "# changed-only upload feature to upload to the web server",
         "# only those rows that have changed.",
     });
-    text.Write("&datasource(\"" + m_strConnect + "\")\n\n");
+    text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
     text.Write("&print(\"Generating CSV files...\")\n\n");
     if (index) text.Write("&defvar(?index?)\n\n");
-    text.Write("&sql(\"SELECT " + columns + " FROM " + EscapedFor(m_strTable, kQuotedSpecials) +
-               "\")\n{\n\n");
+    text.Write("&sql(\"SELECT " + columns + " FROM " +
+               EscapedFor(answers.m_strTable, kQuotedSpecials) + "\")\n{\n\n");
     text.Write(1, "# The following code creates the CSV export file(s).\n");
     if (multiFile) {
         text.Write(1, "&do\n");
@@ -40,15 +44,15 @@ int CKestrelApp::WriteCsvExportScript() {
         text.Write(1, "}\n");
         text.Write(1, "&while(?rownumber?<=?recordsetsize?)\n\n");
         if (index) {
-            text.Write(
-                1, "# The following code creates the index file. (\"" + m_strCsvName + ".idx\")\n");
+            text.Write(1, "# The following code creates the index file. (\"" +
+                              answers.m_strCsvName + ".idx\")\n");
             text.Write(1, "&join(?index?,?temp?)\n");
             text.Write(1, "&arraydelete(?temp?)\n");
-            text.Write(1, "&datawrite(\"" + m_strCsvName + ".idx\",?index?)\n\n");
+            text.Write(1, "&datawrite(\"" + answers.m_strCsvName + ".idx\",?index?)\n\n");
         }
     } else {
-        text.Write(1, "&export(\"" + m_strCsvName + ".txt\")\n\n");
+        text.Write(1, "&export(\"" + answers.m_strCsvName + ".txt\")\n\n");
     }
     text.Write("}\n");
-    return SaveText(m_strScriptFile, text);
+    return files.SaveText(answers.m_strScriptFile, text);
 }

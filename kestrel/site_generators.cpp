@@ -1,8 +1,11 @@
 // The generators of the four HTML site kinds: single page, multiple page, basic and advanced
 // relational.
 
-#include "kestrel/kestrel_app.h"
+#include "kestrel/generators.h"
+#include "kestrel/output_files.h"
 #include "kestrel/script_text.h"
+#include "kestrel/wizard_answers.h"
+#include "shared/script_escapes.h"
 
 namespace {
 
@@ -121,68 +124,95 @@ void SubPageClosing(CScriptText& text, const SubPage& page, bool navLinks, bool 
     PageEnd(text);
 }
 
+// The opening of a generated site script: its banner and the data source.
+void DataSourceLines(CScriptText& text, const WizardAnswers& answers) {
+    text.TemplateBanner({
+        "# This script has been generated with a minimum of HTML,",
+        "# so you will probably need to go over the script and add",
+        "# HTML to customize the appearance of the web pages",
+        "# generated when the script is run. The most likely places",
+        "# where you will want to add extra HTML are marked with",
+        "# TODO lines.",
+    });
+    text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
+}
+
+// The key condition that selects the main table's rows of the current category row.
+std::string KeyCondition(const WizardAnswers& answers) {
+    const std::string select = "&getdata(\"SELECT * FROM " +
+                               EscapedFor(answers.m_strTable, kQuotedSpecials) + " WHERE (" +
+                               answers.m_strTableKey;
+    if (answers.m_bNumericKey) return select + "=?" + answers.m_strCategoryKey + "?)\")\n";
+    return select + " LIKE '?" + answers.m_strCategoryKey + "?')\")\n";
+}
+
 }  // namespace
 
-int CKestrelApp::WriteSinglePageScript() {
+int WriteSinglePageScript(const WizardAnswers& answers, COutputFiles& files) {
     CScriptText text;
-    DataSourceLines(text);
+    DataSourceLines(text, answers);
     text.Write("&print(\"Generating HTML...\")\n\n");
-    text.Write(HtmlCall(EscapedFor(m_strHtmlFile, kQuotedSpecials)) + "\n{\n\n");
+    text.Write(HtmlCall(EscapedFor(answers.m_strHtmlFile, kQuotedSpecials)) + "\n{\n\n");
     text.Write(1, "<HTML>\n\n");
     TodoBlock(text, 1, kAboveData, "the datasource data here.");
-    if (m_bFormatTable) text.Write(1, "<TABLE WIDTH=\"100%\">\n\n");
-    text.Write(1, "&getdata(\"SELECT * FROM " + EscapedFor(m_strTable, kQuotedSpecials) + "\")\n");
+    if (answers.m_bFormatTable) text.Write(1, "<TABLE WIDTH=\"100%\">\n\n");
+    text.Write(
+        1, "&getdata(\"SELECT * FROM " + EscapedFor(answers.m_strTable, kQuotedSpecials) + "\")\n");
     text.Write(1, "{\n");
-    text.FieldList(2, m_arrFields, m_bFormatTable);
+    text.FieldList(2, answers.m_arrFields, answers.m_bFormatTable);
     text.Write(1, "}\n\n");
-    if (m_bFormatTable) text.Write(1, "</TABLE>\n\n");
+    if (answers.m_bFormatTable) text.Write(1, "</TABLE>\n\n");
     TodoBlock(text, 1, kBelowData, "the datasource data here.");
     text.Write(1, "</HTML>\n");
     text.Write("}\n\n");
-    return SaveText(m_strScriptFile, text);
+    return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int CKestrelApp::WriteMultiPageScript() {
+int WriteMultiPageScript(const WizardAnswers& answers, COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the second-level HTML pages here.";
     CScriptText text;
-    DataSourceLines(text);
-    if (m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
-    TopPageOpening(text, m_strHtmlFile, kLinks, m_strTable);
-    text.Write(2, "<A HREF=\"content?rownumber?.html\">?" + m_strLinkField + "?</A><BR>\n\n");
+    DataSourceLines(text, answers);
+    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
+    TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strTable);
+    text.Write(2,
+               "<A HREF=\"content?rownumber?.html\">?" + answers.m_strLinkField + "?</A><BR>\n\n");
     text.Write(2, "# Subroutine &datapage generates the data page HTML\n");
     text.Write(2, "&datapage\n");
     TopPageClosing(text, kLinks);
     SubPageOpening(text, kDataPage);
-    DataPageFields(text, m_arrFields, m_bFormatTable);
-    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, LinkTarget(m_strHtmlFile));
+    DataPageFields(text, answers.m_arrFields, answers.m_bFormatTable);
+    SubPageClosing(text, kDataPage, answers.m_bDataNavLinks, answers.m_bDataBackLink,
+                   LinkTarget(answers.m_strHtmlFile));
     text.Write("}\n");
-    return SaveText(m_strScriptFile, text);
+    return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int CKestrelApp::WriteBasicRelationalScript() {
+int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the second-level HTML pages here.";
     CScriptText text;
-    DataSourceLines(text);
-    if (m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
-    TopPageOpening(text, m_strHtmlFile, kLinks, m_strCategoryTable);
-    text.Write(2, "<A HREF=\"content?rownumber?.html\">?" + m_strCategoryLinkField + "?</A><BR>\n");
-    text.Write(2, "&print(\"Generating category ?" + m_strCategoryLinkField + "?\")\n\n");
+    DataSourceLines(text, answers);
+    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
+    TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strCategoryTable);
+    text.Write(2, "<A HREF=\"content?rownumber?.html\">?" + answers.m_strCategoryLinkField +
+                      "?</A><BR>\n");
+    text.Write(2, "&print(\"Generating category ?" + answers.m_strCategoryLinkField + "?\")\n\n");
     text.Write(2, "# Subroutine &datapage generates the data page HTML\n");
     text.Write(2, "&datapage\n");
     TopPageClosing(text, kLinks);
     SubPageOpening(text, kDataPage);
-    if (m_bFormatTable) text.Write(2, "<TABLE WIDTH=\"100%\">\n\n");
-    text.Write(2, KeyCondition());
+    if (answers.m_bFormatTable) text.Write(2, "<TABLE WIDTH=\"100%\">\n\n");
+    text.Write(2, KeyCondition(answers));
     text.Write(2, "{\n");
-    text.FieldList(3, m_arrFields, m_bFormatTable);
+    text.FieldList(3, answers.m_arrFields, answers.m_bFormatTable);
     text.Write(2, "}");
-    if (m_bFormatTable) text.Write("\n\n\t\t</TABLE>");
-    SubPageClosing(text, kDataPage, m_bDataNavLinks, m_bDataBackLink, LinkTarget(m_strHtmlFile));
+    if (answers.m_bFormatTable) text.Write("\n\n\t\t</TABLE>");
+    SubPageClosing(text, kDataPage, answers.m_bDataNavLinks, answers.m_bDataBackLink,
+                   LinkTarget(answers.m_strHtmlFile));
     text.Write("}\n");
-    return SaveText(m_strScriptFile, text);
+    return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int CKestrelApp::WriteAdvancedRelationalScript() {
+int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the category HTML pages here.";
     constexpr SubPage kCategoryPage = {"category",
                                        "top-level",
@@ -197,31 +227,31 @@ int CKestrelApp::WriteAdvancedRelationalScript() {
                                            "content?var1?n?rownumber[-1]?.html",
                                            "the datasource data here."};
     CScriptText text;
-    DataSourceLines(text);
-    if (m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
-    TopPageOpening(text, m_strHtmlFile, kLinks, m_strCategoryTable);
-    text.Write(2,
-               "<A HREF=\"category?rownumber?.html\">?" + m_strCategoryLinkField + "?</A><BR>\n");
-    text.Write(2, "&print(\"Generating category ?" + m_strCategoryLinkField + "?\")\n\n");
+    DataSourceLines(text, answers);
+    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
+    TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strCategoryTable);
+    text.Write(2, "<A HREF=\"category?rownumber?.html\">?" + answers.m_strCategoryLinkField +
+                      "?</A><BR>\n");
+    text.Write(2, "&print(\"Generating category ?" + answers.m_strCategoryLinkField + "?\")\n\n");
     text.Write(2, "# Subroutine &categorypage generates the category page HTML\n");
     text.Write(2, "&categorypage\n");
     TopPageClosing(text, kLinks);
     SubPageOpening(text, kCategoryPage);
-    text.Write(2, KeyCondition());
+    text.Write(2, KeyCondition(answers));
     text.Write(2, "{\n");
-    text.Write(3, "<A HREF=\"content?rownumber?n?rownumber[-1]?.html\">?" + m_strLinkField +
+    text.Write(3, "<A HREF=\"content?rownumber?n?rownumber[-1]?.html\">?" + answers.m_strLinkField +
                       "?</A><BR>\n\n");
     text.Write(3, "# Subroutine &datapage generates the data page HTML\n");
     text.Write(3, "&datapage\n");
     text.Write(2, "}");
-    SubPageClosing(text, kCategoryPage, m_bCategoryNavLinks, m_bCategoryBackLink,
-                   LinkTarget(m_strHtmlFile));
+    SubPageClosing(text, kCategoryPage, answers.m_bCategoryNavLinks, answers.m_bCategoryBackLink,
+                   LinkTarget(answers.m_strHtmlFile));
     text.Write("}");
     text.Write(kThirteenLineEnds);
     SubPageOpening(text, kCategoryDataPage);
-    DataPageFields(text, m_arrFields, m_bFormatTable);
-    SubPageClosing(text, kCategoryDataPage, m_bDataNavLinks, m_bDataBackLink,
+    DataPageFields(text, answers.m_arrFields, answers.m_bFormatTable);
+    SubPageClosing(text, kCategoryDataPage, answers.m_bDataNavLinks, answers.m_bDataBackLink,
                    "category?rownumber[-1]?.html");
     text.Write("}\n");
-    return SaveText(m_strScriptFile, text);
+    return files.SaveText(answers.m_strScriptFile, text);
 }

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/kestrel_app.h"
+#include "kestrel/generators.h"
+#include "kestrel/output_files.h"
 #include "kestrel/script_text.h"
+#include "kestrel/wizard_answers.h"
 #include "platform/utf8.h"
+#include "shared/script_escapes.h"
+#include "shared/sql_name.h"
 
 namespace {
 
@@ -29,34 +33,35 @@ std::string HtmlText(std::string_view text) {
 // For each of the form's fields, the lines that set ?column? to its name as the database quotes
 // it when the posted name is that field's: no other text than the wizard's own names reaches
 // the SQL.
-void ColumnOfPostedName(CScriptText& text, const CKestrelApp& app) {
+void ColumnOfPostedName(CScriptText& text, const WizardAnswers& answers) {
     text.WriteLines({"\t\t\t\t&assign(?column?,\"\")"});
-    for (const std::string& field : app.m_arrFields) {
+    for (const std::string& field : answers.m_arrFields) {
         text.WriteLines(
             {"\t\t\t\t&if(\"?namevalue[1]?\",eq,\"" + EscapedFor(field, kQuotedSpecials) + "\")",
              "\t\t\t\t{",
-             "\t\t\t\t\t&assign(?column?,\"" + ScriptSqlName(field, app.m_strIdentifierQuote) +
+             "\t\t\t\t\t&assign(?column?,\"" + ScriptSqlName(field, answers.m_strIdentifierQuote) +
                  "\")",
              "\t\t\t\t}"});
     }
 }
 
-void CollectingScript(CScriptText& text, const CKestrelApp& app) {
+void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
     const std::string rule(kBannerRule);
     text.WriteLines({rule, "# **************KESTREL GENERATED SCRIPT FILE*************", "#",
                      "# This script will collect e-mails from a specified POP3",
                      "# mailbox and load the contained data into a database.", "#",
                      "# Please see the project help file for further info.", rule});
     text.Write("\n\n\n\n\n");
-    text.Write("&datasource(\"" + app.m_strConnect + "\")\n\n");
+    text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
     text.Write(
         "&defvar(?numpairs?,?paircount?,?nv?,?field?,?value?,?tablename?,?from?,?subject?,"
         "?date?,?numparts?,?column?)\n");
-    text.Write("&assign(?tablename?,\"" + EscapedFor(app.m_strTable, kQuotedSpecials) + "\")\n\n");
+    text.Write("&assign(?tablename?,\"" + EscapedFor(answers.m_strTable, kQuotedSpecials) +
+               "\")\n\n");
     text.Write("&print(\"Collecting e-mail data...\")\n\n");
-    text.Write("&getmails(\"" + EscapedFor(app.m_strPop3Server, kQuotedSpecials) + "\",\"" +
-               EscapedFor(app.m_strPop3Logon, kQuotedSpecials) + "\",\"" +
-               EscapedFor(app.m_strPop3Password, kQuotedSpecials) + "\")\n");
+    text.Write("&getmails(\"" + EscapedFor(answers.m_strPop3Server, kQuotedSpecials) + "\",\"" +
+               EscapedFor(answers.m_strPop3Logon, kQuotedSpecials) + "\",\"" +
+               EscapedFor(answers.m_strPop3Password, kQuotedSpecials) + "\")\n");
     const std::string marker = "\t&if(\"" + std::string(kSubjectMarker) + "\",in,\"?subject?\")";
     text.WriteLines(
         {"{",
@@ -95,7 +100,7 @@ void CollectingScript(CScriptText& text, const CKestrelApp& app) {
          "",
          "\t\t\t\t# add field & values to strings",
          "\t\t\t\t# only the form's fields, and only when the value contains something"});
-    ColumnOfPostedName(text, app);
+    ColumnOfPostedName(text, answers);
     text.WriteLines({"\t\t\t\t&if(\"?column?\",ne,\"\",and,\"?namevalue[2]?\",ne,\"\")",
                      "\t\t\t\t{",
                      "\t\t\t\t\t# separate field names & values with comma unless first ones",
@@ -120,7 +125,7 @@ void CollectingScript(CScriptText& text, const CKestrelApp& app) {
                      "}"});
 }
 
-void PerlScript(CScriptText& text, const CKestrelApp& app) {
+void PerlScript(CScriptText& text, const WizardAnswers& answers) {
     const std::string rule(78, '#');
     text.WriteLines({"#!/usr/bin/perl", rule, "# Kestrel generated Perl server script",
                      "# This script is to be used in conjunction with a Quarn formmail",
@@ -129,9 +134,9 @@ void PerlScript(CScriptText& text, const CKestrelApp& app) {
                      "# See the project help file for further info.", rule});
     text.Write("\n\n\n\n");
     // Perl reads "\", "$" and "@" inside double quotes, and "\" and "'" inside single ones.
-    text.Write("$mailprog = '" + EscapedFor(app.m_strMailProgram, "\\'") + "';\n");
-    text.Write("$toemail=\"" + EscapedFor(app.m_strEmail, "\\\"$@") + "\";\n");
-    text.Write("$location=\"" + EscapedFor(app.m_strAcceptedUrl, "\\\"$@") + "\";\n\n\n");
+    text.Write("$mailprog = '" + EscapedFor(answers.m_strMailProgram, "\\'") + "';\n");
+    text.Write("$toemail=\"" + EscapedFor(answers.m_strEmail, "\\\"$@") + "\";\n");
+    text.Write("$location=\"" + EscapedFor(answers.m_strAcceptedUrl, "\\\"$@") + "\";\n\n\n");
     text.WriteLines({"if(-x $mailprog)",
                      "{",
                      "\t# get the data sent by the browser",
@@ -178,14 +183,15 @@ void PerlScript(CScriptText& text, const CKestrelApp& app) {
                      ""});
 }
 
-void FormPage(CScriptText& text, const CKestrelApp& app) {
+void FormPage(CScriptText& text, const WizardAnswers& answers) {
     text.Write("<HTML>\n");
     text.Write("<BODY>\n");
     // The browser posts in UTF-8 whatever it takes the page's own encoding for, so the names
     // come back as the database gives them.
-    text.Write("<FORM ACTION=\"" + HtmlText(app.m_strCgiDir + "/" + app.m_strProject + ".pl") +
+    text.Write("<FORM ACTION=\"" +
+               HtmlText(answers.m_strCgiDir + "/" + answers.m_strProject + ".pl") +
                "\" ACCEPT-CHARSET=\"UTF-8\">\n");
-    for (auto field = app.m_arrFields.rbegin(); field != app.m_arrFields.rend(); ++field) {
+    for (auto field = answers.m_arrFields.rbegin(); field != answers.m_arrFields.rend(); ++field) {
         text.Write(HtmlText(*field) + "<BR>\n");
         text.Write("<INPUT TYPE=TEXT NAME=\"" + HtmlText(*field) + "\"><BR>\n");
     }
@@ -229,18 +235,18 @@ void SetupNotes(CScriptText& text) {
 
 }  // namespace
 
-int CKestrelApp::WriteWebFormProject() {
+int WriteWebFormProject(const WizardAnswers& answers, COutputFiles& files) {
     CScriptText collecting;
-    CollectingScript(collecting, *this);
+    CollectingScript(collecting, answers);
     CScriptText perl;
-    PerlScript(perl, *this);
+    PerlScript(perl, answers);
     CScriptText form;
-    FormPage(form, *this);
+    FormPage(form, answers);
     CScriptText notes;
     SetupNotes(notes);
     // The collecting script holds the POP3 password; the CGI script keeps LF line ends.
-    return SaveFiles({{m_strProject + ".scp", WithCrLf(collecting.Text()), 0600},
-                      {m_strProject + ".pl", perl.Text(), 0644},
-                      {m_strProject + ".html", WithCrLf(form.Text()), 0644},
-                      {m_strProject + ".txt", WithCrLf(notes.Text()), 0644}});
+    return files.SaveFiles({{answers.m_strProject + ".scp", WithCrLf(collecting.Text()), 0600},
+                            {answers.m_strProject + ".pl", perl.Text(), 0644},
+                            {answers.m_strProject + ".html", WithCrLf(form.Text()), 0644},
+                            {answers.m_strProject + ".txt", WithCrLf(notes.Text()), 0644}});
 }
