@@ -11,10 +11,11 @@
 #include "platform/profile_file.h"
 #include "tolvane/ed_doc.h"
 #include "tolvane/insert_frame.h"
+#include "tolvane/insert_target.h"
 
 class IEdPrompts;
 
-class CEdView : public QPlainTextEdit {
+class CEdView : public QPlainTextEdit, public IInsertTarget {
     Q_OBJECT
 public:
     CEdView(platform::ProfileFile& settings, IEdPrompts& prompts, QWidget* parent = nullptr);
@@ -31,20 +32,15 @@ public:
     void CollectStatements(const std::string& keyword);
     const std::vector<std::string>& Statements() const { return m_statements; }
 
-    // `shift`: whether Shift counts as held (the HTML toolbar and the tool window pass theirs).
-    void InsertHtmlTag(const QString& tag, bool shift);
     // Replaces the selection by `name`; the caret goes inside "()" when the name ends with them.
     void InsertFunctionName(const QString& name);
 
-    // What an insert command takes from the view before its dialog opens: the caret line's
-    // indentation, the `todo` setting, the selection and the view's statement scanner (valid while
-    // the view lives).
-    InsertContext MakeInsertContext();
-    // Replaces the selection with `result`'s text as one undo step and puts the caret at its
-    // offset.
-    void ApplyInsert(const InsertResult& result);
-    // The data statements last chosen by the insert commands of this view.
-    DataMemory& Memory() { return m_memory; }
+    // IInsertTarget, for the insert commands.
+    QWidget* Widget() override { return this; }
+    InsertContext MakeInsertContext() override;
+    DataMemory& Memory() override { return m_memory; }
+    void ApplyInsert(const InsertResult& result) override;
+    void InsertHtmlTag(const QString& tag, bool shift) override;
 
     int GetIndentLevel() const;
     // "Ln n" for the caret line; returns n.

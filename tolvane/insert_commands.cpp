@@ -10,12 +10,12 @@
 #include "shared/widgets/ui_text.h"
 #include "tolvane/decision_wiz.h"
 #include "tolvane/ed_prompts.h"
-#include "tolvane/edit_view.h"
 #include "tolvane/html_tag_dlgs.h"
 #include "tolvane/html_tag_text.h"
 #include "tolvane/insert_data_dlgs.h"
 #include "tolvane/insert_other_dlgs.h"
 #include "tolvane/insert_pickers.h"
+#include "tolvane/insert_target.h"
 #include "tolvane/onetomany_wiz.h"
 
 namespace {
@@ -92,11 +92,12 @@ void AddInsertCommands(QMenu* insert, QMenu* tools,
     }
 }
 
-void RunInsertCommand(int id, CEdView& view, IEdPrompts& edPrompts) {
+void RunInsertCommand(int id, IInsertTarget& view, IEdPrompts& edPrompts) {
     const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                        [id](const InsertCommand& c) { return c.id == id; });
     if (command == std::end(kCommands)) return;
     const bool shift = QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    QWidget* const parent = view.Widget();
     const InsertContext ctx = view.MakeInsertContext();
     CEdWizardPrompts prompts(edPrompts);
     COdbcInfo catalog;
@@ -106,57 +107,57 @@ void RunInsertCommand(int id, CEdView& view, IEdPrompts& edPrompts) {
     std::optional<std::string> tag;
     switch (id) {
         case 32771:
-            result = InsertDataSource(&view, ctx, services);
+            result = InsertDataSource(parent, ctx, services);
             break;
         case 32772:
-            result = InsertRecordset(&view, ctx, services);
+            result = InsertRecordset(parent, ctx, services);
             break;
         case 32834:
-            result = RunOneToManyWizard(&view, ctx, services);
+            result = RunOneToManyWizard(parent, ctx, services);
             break;
         case 32773:
-            result = InsertDatabaseData(&view, ctx, services);
+            result = InsertDatabaseData(parent, ctx, services);
             break;
         case 32849:
-            result = InsertUserVariable(&view, ctx);
+            result = InsertUserVariable(parent, ctx);
             break;
         case 32851:
-            result = InsertDataAssign(&view, ctx, services);
+            result = InsertDataAssign(parent, ctx, services);
             break;
         case 32847:
-            result = InsertVariableData(&view, ctx, prompts);
+            result = InsertVariableData(parent, ctx, prompts);
             break;
         case 32844:
-            result = RunDataDecisionWizard(&view, ctx, services, pickers);
+            result = RunDataDecisionWizard(parent, ctx, services, pickers);
             break;
         case 32806:
-            result = InsertDefsub(&view, ctx);
+            result = InsertDefsub(parent, ctx);
             break;
         case 32807:
-            result = InsertGosub(&view, ctx, prompts);
+            result = InsertGosub(parent, ctx, prompts);
             break;
         case 32787:
-            result = InsertHtmlPage(&view, ctx, services);
+            result = InsertHtmlPage(parent, ctx, services);
             break;
         case 32798:
-            result = InsertEmail(&view, ctx, services);
+            result = InsertEmail(parent, ctx, services);
             break;
         case 32797:
-            ProcessHtmlSelection(&view, ctx, prompts, [&view](const InsertResult& processed) {
+            ProcessHtmlSelection(parent, ctx, prompts, [&view](const InsertResult& processed) {
                 view.ApplyInsert(processed);
             });
             break;
         case 32778:
-            tag = RunFontTagCommand(&view, shift);
+            tag = RunFontTagCommand(parent, shift);
             break;
         case 32784:
-            tag = RunImageTagCommand(&view);
+            tag = RunImageTagCommand(parent);
             break;
         case 32785:
-            tag = RunHyperlinkCommand(&view, shift, ctx);
+            tag = RunHyperlinkCommand(parent, shift, ctx);
             break;
         case 32777:
-            result = RunTableCommand(&view, ctx);
+            result = RunTableCommand(parent, ctx);
             break;
         default:
             for (const HtmlTagCommand& plain : PlainHtmlTagCommands())
@@ -165,5 +166,5 @@ void RunInsertCommand(int id, CEdView& view, IEdPrompts& edPrompts) {
     }
     if (tag) view.InsertHtmlTag(FromBytes(*tag), shift);
     if (result) view.ApplyInsert(*result);
-    view.setFocus();
+    parent->setFocus();
 }

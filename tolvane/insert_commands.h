@@ -7,8 +7,8 @@
 #include <functional>
 #include <span>
 
-class CEdView;
 class IEdPrompts;
+class IInsertTarget;
 class QAction;
 class QMenu;
 
@@ -35,4 +35,4 @@ void AddInsertCommands(QMenu* insert, QMenu* tools,
 // Runs command `id` on `view`: asks in the command's dialog (over the view) and, unless it was
 // cancelled, replaces the view's selection as one undo step. The view's remembered data
 // statements are read and updated; the catalog is the real one. `prompts` outlives the call.
-void RunInsertCommand(int id, CEdView& view, IEdPrompts& prompts);
+void RunInsertCommand(int id, IInsertTarget& view, IEdPrompts& prompts);
