@@ -146,6 +146,22 @@ std::string KeyCondition(const WizardAnswers& answers) {
     return select + " LIKE '?" + answers.m_strCategoryKey + "?')\")\n";
 }
 
+// The script's opening and the top page of a relational site: a link to each row of the category
+// table, whose page the subroutine of `page` writes (the `what` page).
+void CategoryTopPage(CScriptText& text, const WizardAnswers& answers, std::string_view links,
+                     const SubPage& page, std::string_view what) {
+    DataSourceLines(text, answers);
+    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
+    TopPageOpening(text, answers.m_strHtmlFile, links, answers.m_strCategoryTable);
+    text.Write(2, "<A HREF=\"" + std::string(page.file) + "\">?" + answers.m_strCategoryLinkField +
+                      "?</A><BR>\n");
+    text.Write(2, "&print(\"Generating category ?" + answers.m_strCategoryLinkField + "?\")\n\n");
+    text.Write(2, "# Subroutine &" + std::string(page.name) + " generates the " +
+                      std::string(what) + " page HTML\n");
+    text.Write(2, "&" + std::string(page.name) + "\n");
+    TopPageClosing(text, links);
+}
+
 }  // namespace
 
 int WriteSinglePageScript(const WizardAnswers& answers, COutputFiles& files) {
@@ -190,15 +206,7 @@ int WriteMultiPageScript(const WizardAnswers& answers, COutputFiles& files) {
 int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the second-level HTML pages here.";
     CScriptText text;
-    DataSourceLines(text, answers);
-    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
-    TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strCategoryTable);
-    text.Write(2, "<A HREF=\"content?rownumber?.html\">?" + answers.m_strCategoryLinkField +
-                      "?</A><BR>\n");
-    text.Write(2, "&print(\"Generating category ?" + answers.m_strCategoryLinkField + "?\")\n\n");
-    text.Write(2, "# Subroutine &datapage generates the data page HTML\n");
-    text.Write(2, "&datapage\n");
-    TopPageClosing(text, kLinks);
+    CategoryTopPage(text, answers, kLinks, kDataPage, "data");
     SubPageOpening(text, kDataPage);
     if (answers.m_bFormatTable) text.Write(2, "<TABLE WIDTH=\"100%\">\n\n");
     text.Write(2, KeyCondition(answers));
@@ -227,15 +235,7 @@ int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& fi
                                            "content?var1?n?rownumber[-1]?.html",
                                            "the datasource data here."};
     CScriptText text;
-    DataSourceLines(text, answers);
-    if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
-    TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strCategoryTable);
-    text.Write(2, "<A HREF=\"category?rownumber?.html\">?" + answers.m_strCategoryLinkField +
-                      "?</A><BR>\n");
-    text.Write(2, "&print(\"Generating category ?" + answers.m_strCategoryLinkField + "?\")\n\n");
-    text.Write(2, "# Subroutine &categorypage generates the category page HTML\n");
-    text.Write(2, "&categorypage\n");
-    TopPageClosing(text, kLinks);
+    CategoryTopPage(text, answers, kLinks, kCategoryPage, "category");
     SubPageOpening(text, kCategoryPage);
     text.Write(2, KeyCondition(answers));
     text.Write(2, "{\n");
