@@ -11,6 +11,7 @@
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "quarn/services/sql_escape_depth.h"
+#include "tests/fixtures/nested_text.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/test_database.h"
@@ -19,6 +20,7 @@ namespace {
 
 using fixtures::DatabaseBackend;
 using fixtures::Dialect;
+using fixtures::NestedText;
 
 constexpr std::string_view kProject = "odbc_test";
 const std::string kExecuted = "SQL successfully executed.";
@@ -337,18 +339,6 @@ TEST_P(OdbcRecordsetTest, ReportsTheDriverDiagnostic) {
     }
 }
 
-// `open` `depth` times, then `middle`, then `close` `depth` times.
-std::string Nest(std::string_view open, std::string_view middle, std::string_view close,
-                 int depth) {
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += open;
-    text += middle;
-    for (int i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
-
 TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThem) {
     // The SQLite driver needs minutes for the fuzzed statement, in one call no cancel reaches.
     const std::string refused = "ERROR 1- escape braces nested more than 8 deep";
@@ -359,13 +349,14 @@ TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThe
         bool refused;
     };
     const Case cases[] = {
-        {"blocks of a script 1,250 deep", fuzzed + Nest("&if(1){", "x", "}", 1250), true},
-        {"nine unclosed braces", fuzzed + Nest("{", "x", "", 9), true},
-        {"nine blocks", fuzzed + Nest("&if(1){", "x", "}", 9), true},
-        {"eight blocks", fuzzed + Nest("&if(1){", "x", "}", kMaxSqlEscapeDepth), false},
-        {"stray closers", fuzzed + Nest("", "x", "}", 1250), false},
-        {"braces in quoted text", "SELECT '" + Nest("{", "it''s", "", 1250) + "' AS t", false},
-        {"braces in a quoted name", "SELECT 1 AS \"" + Nest("{", "n", "}", 20) + "\"", false},
+        {"blocks of a script 1,250 deep", fuzzed + NestedText("&if(1){", "x", "}", 1250), true},
+        {"nine unclosed braces", fuzzed + NestedText("{", "x", "", 9), true},
+        {"nine blocks", fuzzed + NestedText("&if(1){", "x", "}", 9), true},
+        {"eight blocks", fuzzed + NestedText("&if(1){", "x", "}", kMaxSqlEscapeDepth), false},
+        {"stray closers", fuzzed + NestedText("", "x", "}", 1250), false},
+        {"braces in quoted text", "SELECT '" + NestedText("{", "it''s", "", 1250) + "' AS t",
+         false},
+        {"braces in a quoted name", "SELECT 1 AS \"" + NestedText("{", "n", "}", 20) + "\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
