@@ -9,12 +9,12 @@
 
 #include <QAction>
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quarn/app/publish_scheduler.h"
 #include "quarn/app/ui/frame_commands.h"
@@ -38,6 +38,9 @@ constexpr auto kLimit = std::chrono::seconds(60);
 constexpr int kWaitMs = 60000;
 // A script prints this and then waits for the cancel, so the cancel comes at a known place.
 constexpr std::string_view kCancelHere = "cancel now";
+constexpr std::string_view kTerminated = "Script execution terminated by user.";
+constexpr std::string_view kTransferred = "Files successfully transferred to web server.";
+constexpr std::string_view kNothingToUpload = "Upload cancelled- no files require update.";
 constexpr std::string_view kBadStatement = "&sql(\"SELECT nothing FROM nowhere\"){}\r\n";
 constexpr const char* kPages[] = {"index.html", "news\\\\a.html", "news\\\\b.html", "c.html"};
 
@@ -62,28 +65,29 @@ std::string WaitForCancel() {
 enum Failure { kDatabaseMissing, kHalfWay, kCancelEarly, kCancelLate, kChildFails };
 
 // How a failure is made: the publish script (and the child it runs), whether the database is
-// gone, whether the run waits for a cancel.
+// gone, whether the run waits for a cancel; and a part of the failed job's result.
 struct FailureSetup {
     std::string script;
     std::string child;
     bool databaseGone = false;
     bool cancel = false;
+    std::string_view result;
 };
 
 FailureSetup MakeFailure(Failure failure, const std::string& connect) {
     switch (failure) {
         case kDatabaseMissing:
-            return {SiteScript(connect, 2), "", true, false};
+            return {SiteScript(connect, 2), "", true, false, "ERROR 1- "};
         case kHalfWay:
-            return {SiteScript(connect, 2, 2, kBadStatement), "", false, false};
+            return {SiteScript(connect, 2, 2, kBadStatement), "", false, false, "ERROR 1- "};
         case kCancelEarly:
-            return {SiteScript(connect, 2, 0, WaitForCancel()), "", false, true};
+            return {SiteScript(connect, 2, 0, WaitForCancel()), "", false, true, kTerminated};
         case kCancelLate:
-            return {SiteScript(connect, 2, 3, WaitForCancel()), "", false, true};
+            return {SiteScript(connect, 2, 3, WaitForCancel()), "", false, true, kTerminated};
         case kChildFails:
             return {SiteScript(connect, 2, 2, "&runscript(\"child.scp\")\r\n"),
                     "&html(\"news\\\\b.html\"){child v2}\r\n" + std::string(kBadStatement), false,
-                    false};
+                    false, "ERROR 99- child script terminated with errors."};
     }
     return {};
 }
@@ -117,7 +121,7 @@ public:
         if (!m_timetable) return;
         g_settings.Set(kGlobalSection, global_key::autopub, 1);
         g_settings.Set(kGlobalSection, global_key::autopubproj, "default");
-        for (const IntKey& day : kWeekdayTimers)
+        for (const IntKey& day : global_key::kWeekdayTimers)
             g_settings.Set(kGlobalSection, day, 1);
         g_settings.Set(kGlobalSection, global_key::numberoftimes, 1);
         g_settings.Set(kGlobalSection, {ScheduleTimeKey(0), ""}, "0:00");
@@ -141,24 +145,31 @@ public:
     }
 
 private:
-    // Lines of the event log, where each job leaves one at its end.
-    static int JobsLogged() {
+    // The event log, where each job leaves its result line as the last thing it does: "date
+    // time  <project> result".
+    static std::vector<std::string> JobsLogged() {
         const std::string text = fixtures::ReadTextFile(EventLogPath()).value_or("");
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        std::vector<std::string> results;
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            const std::size_t result = text.find("> ", start);
+            results.push_back(text.substr(result + 2, end - result - 2));
+        }
+        return results;
     }
     template <typename Start>
     std::string Job(Start start, bool cancel) {
-        const int before = JobsLogged();
+        const std::size_t before = JobsLogged().size();
         start();
         if (cancel) {
             if (!QTest::qWaitFor([&] { return m_quarn.LastLine() == kCancelHere.data(); }, kWaitMs))
                 return "never asked for the cancel";
             m_quarn.frame->Command(kCancel)->trigger();
         }
-        if (!QTest::qWaitFor([&] { return JobsLogged() > before; }, kWaitMs) ||
+        if (!QTest::qWaitFor([&] { return JobsLogged().size() > before; }, kWaitMs) ||
             !m_quarn.WaitUntilIdle())
             return "the job never ended";
-        return m_quarn.LastLine().toStdString();
+        return JobsLogged().back();
     }
 
     WindowFixture m_quarn;
@@ -315,7 +326,7 @@ private slots:
         const std::string html = site.ProjectFile("html");
 
         QVERIFY(PutFile(site.ProjectFile("Script1.scp"), SiteScript(connect, 1)));
-        QCOMPARE(site.Publish(false), PublishedReply(path));
+        QCOMPARE(QString::fromStdString(site.Publish(false)), PublishedReply(path));
         const Tree published = fixtures::FileTree(ftp.RootDir());
         QCOMPARE(Listing(published, true), Listing(fixtures::FileTree(html), true));
         QVERIFY(published.count("news/a.html") == 1);
@@ -325,8 +336,12 @@ private slots:
         QVERIFY(PutFile(site.ProjectFile("child.scp"), made.child));
         if (made.databaseGone) std::filesystem::rename(database.Path(), away);
         const std::string failed = site.Publish(made.cancel);
-        QVERIFY2(failed != PublishedReply(path), failed.c_str());
+        QVERIFY2(failed.find(made.result) != std::string::npos, failed.c_str());
+        // An upload that never reached the server would delete nothing either.
         const std::string uploaded = site.Upload();
+        QVERIFY2(uploaded.empty() || uploaded == "200 OK" || uploaded == kTransferred ||
+                     uploaded == kNothingToUpload,
+                 uploaded.c_str());
         const std::string log = ftp.LogText();
         QVERIFY2(Deletions(log) == 0,
                  qPrintable(QString::fromStdString(failed + "\n" + uploaded + "\n" + log)));
@@ -334,13 +349,13 @@ private slots:
 
         if (made.databaseGone) std::filesystem::rename(away, database.Path());
         QVERIFY(PutFile(site.ProjectFile("Script1.scp"), SiteScript(connect, 1)));
-        QCOMPARE(site.Publish(false), PublishedReply(path));
+        QCOMPARE(QString::fromStdString(site.Publish(false)), PublishedReply(path));
         QCOMPARE(Listing(fixtures::FileTree(ftp.RootDir()), true),
                  Listing(fixtures::FileTree(html), true));
     }
 
 private:
-    static std::string PublishedReply(int path) {
+    static QString PublishedReply(int path) {
         return path >= kRemoteFtp ? "200 OK" : "Publish operation complete.";
     }
 };
