@@ -132,10 +132,13 @@ public:
     std::string Publish(bool cancel) override {
         return Job(
             [this] {
-                if (!m_timetable) return m_quarn.frame->Command(kPublish)->trigger();
-                // A scheduler that has not run today publishes for every time already past.
-                CPublishScheduler scheduler(m_quarn.tasks);
-                scheduler.Check();
+                if (m_timetable) {
+                    // A scheduler that has not run today publishes once for the times past.
+                    CPublishScheduler scheduler(m_quarn.tasks);
+                    scheduler.Check();
+                } else {
+                    m_quarn.frame->Command(kPublish)->trigger();
+                }
             },
             cancel);
     }
