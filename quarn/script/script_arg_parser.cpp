@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kEndOfScript = 49;
 constexpr int kArgumentSyntax = 44;
-constexpr std::string_view kCancelled = "Script execution terminated by user.";
 
 bool IsBlankByte(char c) {
     return static_cast<unsigned char>(c) <= ' ';
@@ -29,7 +28,7 @@ bool CScriptArgParser::SkipBlankBytes() {
 
 bool CScriptArgParser::CancelRequested() {
     if (!g_bCancelRequested) return false;
-    m_strMessage = WithProgramTitle(kCancelled);
+    m_strMessage = WithProgramTitle(kCancelledText);
     return true;
 }
 

@@ -196,7 +196,8 @@ ScriptResult CScriptInterpreter::ExecuteBody() {
         m_strMessage = WithProgramTitle(kRunComplete);
         return script_result::kDone;
     }
-    ScriptResult r = RunBlock();
+    // The subroutine lookups of the run then read only the definitions.
+    ScriptResult r = m_subroutines.Prepare(*this) ? RunBlock() : script_result::kFailed;
     switch (r) {
         case script_result::kFailed:
             ReportError();

@@ -1,5 +1,7 @@
 #include "quarn/script/subroutine_index.h"
 
+#include <utility>
+
 #include "platform/ascii.h"
 #include "quarn/script/functions/function_support.h"
 #include "quarn/script/script_interpreter.h"
@@ -68,6 +70,19 @@ int CSubroutineIndex::Build(CScriptInterpreter& interp) {
     m_pText = text.data();
     m_nTextSize = text.size();
     m_bBuilt = true;
+    return 1;
+}
+
+int CSubroutineIndex::Prepare(CScriptInterpreter& interp) {
+    const int pos = interp.m_nPos;
+    const int errorPos = interp.m_nErrorPos;
+    const int tagForm = interp.m_bTagForm;
+    std::string message = interp.m_strMessage;
+    if (!Build(interp)) return 0;
+    interp.m_nPos = pos;
+    interp.m_nErrorPos = errorPos;
+    interp.m_bTagForm = tagForm;
+    interp.m_strMessage = std::move(message);
     return 1;
 }
 

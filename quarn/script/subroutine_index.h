@@ -23,6 +23,11 @@ public:
     // be evaluated, a cancel while the index is built).
     ScriptResult Find(CScriptInterpreter& interp, const std::string& wanted);
 
+    // Walks the text now, as a run starts, so that no lookup in the run walks it: 0 with the
+    // message when a cancel stopped the walk. The read position, error position, tag form and
+    // message are left as found.
+    int Prepare(CScriptInterpreter& interp);
+
     // How many calls the last walk read; for tests of its cost.
     int CallsWalked() const { return m_nCallsWalked; }
 

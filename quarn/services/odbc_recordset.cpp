@@ -159,7 +159,7 @@ int COdbcRecordset::ExecuteSql(std::string_view statement, bool withResultSet) {
             m_statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.data())),
             static_cast<SQLINTEGER>(statement.size()));
     }
-    if (IsError(m_nLastReturn)) return Diagnostic();
+    if (IsError(m_nLastReturn)) return CallFailed();
 
     if (withResultSet) {
         if (!BindColumns()) return 0;
@@ -251,6 +251,10 @@ int COdbcRecordset::Diagnostic() {
                                    std::to_string(m_nLastReturn) + ")"));
 }
 
+int COdbcRecordset::CallFailed() {
+    return g_bCancelRequested ? Fail(WithProgramTitle(kCancelledText)) : Diagnostic();
+}
+
 int COdbcRecordset::Fail(std::string message) {
     SetValue(std::move(message), kText);
     return 0;
@@ -322,7 +326,7 @@ int COdbcRecordset::CountRows() {
     for (;;) {
         m_nLastReturn = SQLFetchScroll(m_statement.Get(), SQL_FETCH_NEXT, 0);
         if (m_nLastReturn == SQL_NO_DATA) return 1;
-        if (!Succeeded(m_nLastReturn)) return Diagnostic();
+        if (!Succeeded(m_nLastReturn)) return CallFailed();
         if (m_nRowCount < INT_MAX) ++m_nRowCount;
     }
 }

@@ -399,7 +399,7 @@ TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
         });
         EXPECT_EQ(rs.ExecuteSql(endless, c.withResultSet), 0);
         canceller.join();
-        EXPECT_EQ(rs.GetValue().rfind("ERROR 1- ", 0), 0u) << rs.GetValue();
+        EXPECT_EQ(rs.GetValue(), kCancelledText);
         EXPECT_EQ(rs.IsReady(), 0);
     }
     ClearCancelRequest();
