@@ -1,6 +1,7 @@
 #include "kestrel/kestrel_sheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -428,6 +429,43 @@ private slots:
         QCOMPARE(w.sheet.currentId(), 135);
         QVERIFY(!w.sheet.button(QWizard::FinishButton)->isVisible());
         QVERIFY(w.sheet.button(QWizard::NextButton)->isVisible());
+    }
+
+    // In the kind and source-type groups an arrow key checks the button it moves to, from none
+    // checked on, and the answer and the way on follow it.
+    void ArrowKeysCheckTheKindAndTheSourceType() {
+        Wizard w;
+        w.sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.sheet));
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 137);
+        const auto press = [&](const char* from, Qt::Key key) {
+            w.Control<QRadioButton>(from)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        press("1012", Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1013")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 2);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1022")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(w.Control<QRadioButton>("1021")->isChecked());
+        QVERIFY(!w.Control<QRadioButton>("1022")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 5);
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 130);
+        w.Control<QLineEdit>("1000")->setText("csv.scp");
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 145);
+        press("1013", Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1012")->isChecked());
+        QCOMPARE(w.app.m_nSourceType, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(w.app.m_nSourceType, 2);
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 146);
     }
 
     // Going back and coming forward again shows every answer as it was given.
