@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -111,13 +110,16 @@ std::string Unescaped(std::string_view text) {
     return plain;
 }
 
-// The lines page_items.py prints for `file` (`mode` "html" or "csv"), each split at its tabs.
-std::vector<std::vector<std::string>> ParsedItems(const std::string& mode,
-                                                  const std::string& file) {
+// The lines page_items.py prints for `files` (`mode` "html" or "csv"), each split at its tabs,
+// by file.
+std::map<std::string, std::vector<std::vector<std::string>>> ParsedItems(
+    const std::string& mode, const std::vector<std::string>& files) {
+    std::vector<std::string> argv = {"python3", PAGE_ITEMS_SCRIPT, mode};
+    argv.insert(argv.end(), files.begin(), files.end());
     std::string output;
-    EXPECT_EQ(fixtures::RunCommand({"python3", PAGE_ITEMS_SCRIPT, mode, file}, &output), 0)
-        << output;
-    std::vector<std::vector<std::string>> items;
+    EXPECT_EQ(fixtures::RunCommand(argv, &output), 0) << output;
+    std::map<std::string, std::vector<std::vector<std::string>>> items;
+    std::string file;
     std::size_t start = 0;
     while (start < output.size()) {
         const std::size_t end = output.find('\n', start);
@@ -129,19 +131,13 @@ std::vector<std::vector<std::string>> ParsedItems(const std::string& mode,
             if (tab == std::string::npos) break;
             from = tab + 1;
         }
-        items.push_back(fields);
+        if (fields[0] == "file")
+            file = fields.at(1);
+        else
+            items[file].push_back(fields);
         start = end == std::string::npos ? output.size() : end + 1;
     }
     return items;
-}
-
-PageItems ParsePage(const std::string& file) {
-    PageItems page;
-    for (const auto& item : ParsedItems("html", file)) {
-        if (item[0] == "cell" && item.size() == 2) page.cells.push_back(item[1]);
-        if (item[0] == "link" && item.size() == 3) page.links.emplace_back(item[1], item[2]);
-    }
-    return page;
 }
 
 // A database with the shop, and how its driver quotes names.
@@ -189,23 +185,35 @@ protected:
         m_app.m_strCsvKey = "Name";
         m_app.m_bCsvMultiFile = 0;
     }
+    // Runs the kind `type` and reads every page it wrote.
     void Run(int type) {
+        m_pages.clear();
         const std::vector<std::string> lines = GenerateAndRun(type);
         ASSERT_FALSE(lines.empty());
         ASSERT_EQ(lines.back(), "Script execution complete.") << testing::PrintToString(lines);
-    }
-    // Every page's links name a file the run wrote.
-    void ExpectLinksUsable() {
-        std::set<std::string> files;
+        std::vector<std::string> files;
         for (const auto& [name, text] : Pages())
-            files.insert(name);
-        for (const std::string& name : files) {
-            if (!name.ends_with(".html")) continue;
-            for (const auto& [target, text] : ParsePage(Html() + "/" + name).links)
-                EXPECT_TRUE(files.contains(target)) << name << " links to " << target;
+            if (name.ends_with(".html")) files.push_back(Html() + "/" + name);
+        for (const auto& [file, items] : ParsedItems("html", files)) {
+            PageItems& page = m_pages[file.substr(Html().size() + 1)];
+            for (const auto& item : items) {
+                if (item[0] == "cell" && item.size() == 2) page.cells.push_back(item[1]);
+                if (item[0] == "link" && item.size() == 3)
+                    page.links.emplace_back(item[1], item[2]);
+            }
         }
     }
-    PageItems Page(const std::string& name) const { return ParsePage(Html() + "/" + name); }
+    // Every page's links name a page the run wrote.
+    void ExpectLinksUsable() const {
+        for (const auto& [name, page] : m_pages)
+            for (const auto& [target, text] : page.links)
+                EXPECT_TRUE(m_pages.contains(target)) << name << " links to " << target;
+    }
+    PageItems Page(const std::string& name) const {
+        const auto page = m_pages.find(name);
+        EXPECT_NE(page, m_pages.end()) << name;
+        return page == m_pages.end() ? PageItems() : page->second;
+    }
 
     void EveryKindShowsTheDatabasesText(const Shop& shop) {
         using Links = std::vector<std::pair<std::string, std::string>>;
@@ -272,31 +280,53 @@ protected:
             for (const Product* row : Rows(shop, 0))
                 expected.push_back({"row", row->value.value_or(""), row->value.value_or(""),
                                     row->value.value_or("")});
-            EXPECT_EQ(ParsedItems("csv", Html() + "/table.txt"), expected);
+            const std::string file = Html() + "/table.txt";
+            EXPECT_EQ(ParsedItems("csv", {file})[file], expected);
         }
     }
 
-    // The form of "Produkt Liste" posted with `typed` in "Preis €" and 7 in "Kat Nr", the mail
-    // carried by a real POP3 server into the collecting script; the rows of the table after it.
+    // The form of "Produkt Liste" posted with `query`, the mail carried by a real POP3 server into
+    // the collecting script.
     void PostTheFormOfTheTableWithBlanks(const Shop& shop, const std::string& query) {
         fixtures::DovecotServer pop3;
         if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
         Answer(shop);
-        m_app.m_arrFields = {"Preis €", "Kat Nr"};
+        m_app.m_arrFields = {"Größe \"q\"", "Preis €", "Kat Nr"};
         WriteFormProject(pop3);
         if (HasFatalFailure()) return;
+        // The form names its fields as the columns are named.
+        std::vector<std::vector<std::string>> inputs;
+        const std::string form = Project() + "/webform.html";
+        const auto parsed = ParsedItems("html", {form});
+        for (const auto& item : parsed.at(form))
+            if (item[0] == "input") inputs.push_back(item);
+        EXPECT_EQ(inputs, (std::vector<std::vector<std::string>>{{"input", "Kat Nr"},
+                                                                 {"input", "Preis €"},
+                                                                 {"input", "Größe \"q\""},
+                                                                 {"input", ""}}));
         std::string error;
         ASSERT_TRUE(pop3.AddMessage("form", PostForm(query), &error)) << error;
         CollectMails(pop3);
         EXPECT_TRUE(pop3.Messages().empty());
     }
+
+    // The pages of the last run, by name relative to the HTML root.
+    std::map<std::string, PageItems> m_pages;
 };
 
 // Every reserved character of the form's encoding, and the script's and SQL's specials.
 const std::string kTyped = "Tom & Jerry <Edition> #1 {x} \"q\" 'it''s' C:\\dir ?a? 50% + Größe €";
+// Posted in "Kat Nr", "Preis €" (kTyped) and "Größe "q"" ("<q>").
 const std::string kTypedQuery =
-    "Kat+Nr=7&Preis+%E2%82%AC=Tom+%26+Jerry+%3CEdition%3E+%231+%7Bx%7D+%22q%22+%27it%27%27s%27+"
+    "Kat+Nr=7&Gr%C3%B6%C3%9Fe+%22q%22=%3Cq%3E&Preis+%E2%82%AC=Tom+%26+Jerry+%3CEdition%3E+%231+%"
+    "7Bx%7D+%22q%22+%27it%27%27s%27+"
     "C%3A%5Cdir+%3Fa%3F+50%25+%2B+Gr%C3%B6%C3%9Fe+%E2%82%AC";
+
+// The row the form stored, and what it must hold (NULL as "-").
+const std::string kTypedRowQuery =
+    "SELECT \"Kat Nr\", \"Preis €\", \"Größe \"\"q\"\"\", \"Name\" FROM \"Produkt Liste\" "
+    "WHERE \"Kat Nr\" = 7";
+const std::vector<std::string> kTypedRows = {"7|" + kTyped + "|<q>|-"};
 
 TEST_F(HostileValuesTest, SqlitePagesShowEveryValueAsText) {
     const fixtures::SqliteDatabase database(ShopSql(true));
@@ -328,11 +358,8 @@ TEST_F(HostileValuesTest, SqliteFormStoresWhatWasTypedInColumnsNamedWithBlanks) 
                                     kTypedQuery);
     if (HasFatalFailure() || IsSkipped()) return;
     std::vector<std::string> rows;
-    ASSERT_TRUE(SqliteRows(database.Path(),
-                           "SELECT \"Kat Nr\", \"Preis €\", \"Name\" FROM "
-                           "\"Produkt Liste\" WHERE \"Kat Nr\" = 7",
-                           &rows));
-    EXPECT_EQ(rows, std::vector<std::string>{"7|" + kTyped + "|-"});
+    ASSERT_TRUE(SqliteRows(database.Path(), kTypedRowQuery, &rows));
+    EXPECT_EQ(rows, kTypedRows);
 }
 
 TEST_F(HostileValuesTest, PostgreSqlFormStoresWhatWasTypedInColumnsNamedWithBlanks) {
@@ -347,12 +374,8 @@ TEST_F(HostileValuesTest, PostgreSqlFormStoresWhatWasTypedInColumnsNamedWithBlan
         {cluster.ConnectionString(database), false, catalog.IdentifierQuote()}, kTypedQuery);
     if (HasFatalFailure() || IsSkipped()) return;
     std::vector<std::string> rows;
-    ASSERT_TRUE(cluster.Query(database,
-                              "SELECT \"Kat Nr\", \"Preis €\", \"Name\" FROM \"Produkt Liste\" "
-                              "WHERE \"Kat Nr\" = 7",
-                              &rows, &error))
-        << error;
-    EXPECT_EQ(rows, std::vector<std::string>{"7|" + kTyped + "|-"});
+    ASSERT_TRUE(cluster.Query(database, kTypedRowQuery, &rows, &error)) << error;
+    EXPECT_EQ(rows, kTypedRows);
 }
 
 }  // namespace

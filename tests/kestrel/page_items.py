@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """What a generated file shows, read by Python's own parsers, one item a line.
 
-  page_items.py html FILE   "cell" TAB text for each table cell, "link" TAB target TAB text for
-                            each link (the target percent-decoded, as the browser opens it)
-  page_items.py csv FILE    "row" followed by TAB field for each field of each record
+  page_items.py html FILE...  "file" TAB the file's name, then for its items:
+                            "cell" TAB text for each table cell, "link" TAB target TAB text for
+                            each link (the target percent-decoded, as the browser opens it),
+                            "input" TAB name for each form field
+  page_items.py csv FILE...   "file" TAB the file's name, then "row" followed by TAB field for each field of each record
 
 Texts keep their characters; backslash, tab, CR and LF in them are written as \\\\, \\t, \\r, \\n.
 Bytes that are not UTF-8 pass through as they are."""
@@ -35,6 +37,8 @@ class PageItems(HTMLParser):
             self.cell = ""
         elif tag == "a":
             self.link = (dict(attrs).get("href") or "", "")
+        elif tag == "input":
+            emit("input", dict(attrs).get("name") or "")
 
     def handle_endtag(self, tag):
         if tag == "td" and self.cell is not None:
@@ -53,15 +57,17 @@ class PageItems(HTMLParser):
 
 
 def main():
-    mode, path = sys.argv[1], sys.argv[2]
-    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as file:
-        if mode == "html":
-            parser = PageItems()
-            parser.feed(file.read())
-            parser.close()
-        else:
-            for record in csv.reader(file):
-                emit("row", *record)
+    mode = sys.argv[1]
+    for path in sys.argv[2:]:
+        emit("file", path)
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="") as file:
+            if mode == "html":
+                parser = PageItems()
+                parser.feed(file.read())
+                parser.close()
+            else:
+                for record in csv.reader(file):
+                    emit("row", *record)
 
 
 main()
