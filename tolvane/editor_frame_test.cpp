@@ -177,7 +177,7 @@ private slots:
             [](QWidget* dialog) {
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings"));
                 QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("1027"))->text(),
-                         QStringLiteral("Insert opening && closing HTML tags"));
+                         QStringLiteral("&Insert opening && closing HTML tags"));
                 QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("1000"))->isChecked());
                 dialog->findChild<QCheckBox*>(QStringLiteral("1007"))->setChecked(false);
                 dialog->findChild<QRadioButton*>(QStringLiteral("1020"))->setChecked(true);

@@ -53,9 +53,9 @@ CFontTagDlg::CFontTagDlg(QWidget* parent)
     setWindowTitle("Insert Font Tag");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("Face:", m_face);
-    form->addRow("Color:", m_color);
-    form->addRow("Size:", m_size);
+    form->addRow("&Face:", m_face);
+    form->addRow("&Color:", m_color);
+    form->addRow("&Size:", m_size);
     layout->addLayout(form);
     AddButtons(this, layout);
 }
@@ -73,14 +73,14 @@ CImageTagDlg::CImageTagDlg(QWidget* parent)
     setWindowTitle("Insert Image Tag");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("Image file:", m_file);
-    form->addRow("ALT text:", m_alt);
+    form->addRow("&Image file:", m_file);
+    form->addRow("&ALT text:", m_alt);
     layout->addLayout(form);
     auto* group = new QGroupBox("Align", this);
     auto* radios = new QGridLayout(group);
     const std::pair<const char*, const char*> choices[] = {
-        {"1016", "None"}, {"1017", "Left"},   {"1018", "Right"},
-        {"1019", "Top"},  {"1000", "Middle"}, {"1001", "Bottom"},
+        {"1016", "&None"}, {"1017", "&Left"},   {"1018", "&Right"},
+        {"1019", "&Top"},  {"1000", "&Middle"}, {"1001", "&Bottom"},
     };
     for (int i = 0; i < 6; ++i) {
         auto* radio = new QRadioButton(choices[i].second, group);
@@ -105,7 +105,7 @@ CHyperlinkDlg::CHyperlinkDlg(QWidget* parent, const std::vector<std::string>& pa
     FillCombo(m_url, HyperlinkEntries(pages), {});
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("URL:", m_url);
+    form->addRow("&URL:", m_url);
     layout->addLayout(form);
     AddButtons(this, layout);
     connect(m_url, &QComboBox::activated, this, &QDialog::accept);
@@ -126,11 +126,11 @@ CTableDlg::CTableDlg(QWidget* parent)
     setWindowTitle("Insert Table");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("Cellpadding:", m_padding);
-    form->addRow("Cellspacing:", m_spacing);
-    form->addRow("Border:", m_border);
-    form->addRow("Columns:", m_columns);
-    form->addRow("Rows:", m_rows);
+    form->addRow("Cell&padding:", m_padding);
+    form->addRow("Cell&spacing:", m_spacing);
+    form->addRow("&Border:", m_border);
+    form->addRow("&Columns:", m_columns);
+    form->addRow("&Rows:", m_rows);
     layout->addLayout(form);
     AddButtons(this, layout);
 }

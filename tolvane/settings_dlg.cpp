@@ -19,15 +19,15 @@ QCheckBox* CSettingsDlg::AddCheck(const char* id, const QString& text, const QSt
 CSettingsDlg::CSettingsDlg(const CEdOptions& options, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("154"));
-    m_autotab = AddCheck("1007", QStringLiteral("Enable auto-tab"),
+    m_autotab = AddCheck("1007", QStringLiteral("Enable &auto-tab"),
                          QStringLiteral("Enable script editor auto-tab feature"), options.autotab);
-    m_todo = AddCheck("1013", QStringLiteral("Include TODO statements"),
+    m_todo = AddCheck("1013", QStringLiteral("Include &TODO statements"),
                       QStringLiteral("Add TODO statements to wizard-generated code"), options.todo);
     m_maximize =
-        AddCheck("1026", QStringLiteral("Start new windows maximized"),
+        AddCheck("1026", QStringLiteral("Start new windows &maximized"),
                  QStringLiteral("Start new editor windows maximized"), options.maximizeclient);
     m_openClose =
-        AddCheck("1027", QStringLiteral("Insert opening && closing HTML tags"),
+        AddCheck("1027", QStringLiteral("&Insert opening && closing HTML tags"),
                  QStringLiteral("HTML Tags window and Toolbar will add closing HTML tags"),
                  options.openclosehtml);
 
@@ -39,9 +39,9 @@ CSettingsDlg::CSettingsDlg(const CEdOptions& options, QWidget* parent) : QDialog
     auto* preview = new QGroupBox(QStringLiteral("HTML Auto-Preview Settings"), this);
     auto* previewLayout = new QVBoxLayout(preview);
     const char* ids[] = {"1000", "1001", "1020"};
-    const QString texts[] = {QStringLiteral("No auto-preview"),
-                             QStringLiteral("Refresh preview page every 4 seconds"),
-                             QStringLiteral("Refresh preview page when window loses focus")};
+    const QString texts[] = {QStringLiteral("&No auto-preview"),
+                             QStringLiteral("Refresh preview page every &4 seconds"),
+                             QStringLiteral("Refresh preview page when window &loses focus")};
     for (int i = 0; i < 3; ++i) {
         m_refresh[i] = new QRadioButton(texts[i], preview);
         m_refresh[i]->setObjectName(QString::fromLatin1(ids[i]));

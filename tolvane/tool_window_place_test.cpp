@@ -104,17 +104,25 @@ private slots:
         QCOMPARE(moved.Frame().ScriptFuncWnd()->frameGeometry().top(), 40);
         QTRY_COMPARE(moved.Frame().HtmlTagsWnd()->frameGeometry().bottom(), screen.bottom());
 
-        // Saved on a larger screen: larger than this one, and beyond its edges.
+        // Saved on a larger screen: each window larger than this one, and beyond its edges.
         TolvaneFixture larger;
         for (const auto& [key, value] : {std::pair{"windowx1", screen.width() + 600},
                                          {"windowy1", screen.height() + 400},
                                          {"windowx2", screen.right() + 100},
                                          {"windowy2", -300},
-                                         {"htwindowy1", screen.height() * 2}})
+                                         {"sfwindowx1", screen.width() * 2},
+                                         {"sfwindowy1", screen.height() + 500},
+                                         {"sfwindowx2", -4000},
+                                         {"sfwindowy2", screen.bottom() + 900},
+                                         {"htwindowx1", screen.width() + 1},
+                                         {"htwindowy1", screen.height() * 2},
+                                         {"htwindowx2", screen.right() + 50},
+                                         {"htwindowy2", -700}})
             QVERIFY(larger.settings.WriteInt("tolvane", key, value));
         ShowFramed(larger.Frame());
         QTRY_COMPARE(larger.Frame().frameGeometry(), screen);
-        QTRY_VERIFY(screen.contains(larger.Frame().HtmlTagsWnd()->frameGeometry()));
+        QTRY_COMPARE(larger.Frame().ScriptFuncWnd()->frameGeometry(), screen);
+        QTRY_COMPARE(larger.Frame().HtmlTagsWnd()->frameGeometry(), screen);
     }
 };
 

@@ -3,6 +3,7 @@
 // from lists, prompts and pickers answering from queues and recording every question, a collector
 // over given statements, and controls by id. Tests only; GUI thread.
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>

@@ -172,15 +172,15 @@ enum FirewallScheme : int {
     FIREWALL_USER_REMOTEID_AT_FIREID_AT_REMOTEHOST = 8,
 };
 
-// The radio button texts, indexed by FirewallScheme.
+// The radio button texts with their access keys, indexed by FirewallScheme.
 inline constexpr std::array<std::string_view, 9> kFirewallSchemeNames{
-    "None",
-    "SITE hostname",
-    "USER after logon",
-    "Proxy OPEN",
-    "Transparent",
-    "USER with no logon",
-    "USER FireID@Remotehost",
-    "USER RemoteID@Remotehost fireID",
-    "USER remoteID@FireID@Remotehost",
+    "&None",
+    "&SITE hostname",
+    "USER &after logon",
+    "Pro&xy OPEN",
+    "&Transparent",
+    "USER with no &logon",
+    "USER &FireID@Remotehost",
+    "USER &RemoteID@Remotehost fireID",
+    "USER re&moteID@FireID@Remotehost",
 };

@@ -345,15 +345,15 @@ TEST_F(SettingsTest, HugeTimesCountIsCapped) {
 
 TEST(FirewallSchemeTest, NamesFollowTheRadioOrder) {
     const std::vector<std::pair<FirewallScheme, std::string_view>> expected = {
-        {FIREWALL_NONE, "None"},
-        {FIREWALL_SITE_HOSTNAME, "SITE hostname"},
-        {FIREWALL_USER_AFTER_LOGON, "USER after logon"},
-        {FIREWALL_PROXY_OPEN, "Proxy OPEN"},
-        {FIREWALL_TRANSPARENT, "Transparent"},
-        {FIREWALL_USER_WITH_NO_LOGON, "USER with no logon"},
-        {FIREWALL_USER_FIREID_AT_REMOTEHOST, "USER FireID@Remotehost"},
-        {FIREWALL_USER_REMOTEID_AT_REMOTEHOST_FIREID, "USER RemoteID@Remotehost fireID"},
-        {FIREWALL_USER_REMOTEID_AT_FIREID_AT_REMOTEHOST, "USER remoteID@FireID@Remotehost"},
+        {FIREWALL_NONE, "&None"},
+        {FIREWALL_SITE_HOSTNAME, "&SITE hostname"},
+        {FIREWALL_USER_AFTER_LOGON, "USER &after logon"},
+        {FIREWALL_PROXY_OPEN, "Pro&xy OPEN"},
+        {FIREWALL_TRANSPARENT, "&Transparent"},
+        {FIREWALL_USER_WITH_NO_LOGON, "USER with no &logon"},
+        {FIREWALL_USER_FIREID_AT_REMOTEHOST, "USER &FireID@Remotehost"},
+        {FIREWALL_USER_REMOTEID_AT_REMOTEHOST_FIREID, "USER &RemoteID@Remotehost fireID"},
+        {FIREWALL_USER_REMOTEID_AT_FIREID_AT_REMOTEHOST, "USER re&moteID@FireID@Remotehost"},
     };
     ASSERT_EQ(kFirewallSchemeNames.size(), expected.size());
     for (std::size_t number = 0; number < expected.size(); ++number) {

@@ -26,9 +26,10 @@ CRemoteDlg::CRemoteDlg(CRemoteSettingsStore& settings, IRemoteMessages& messages
     : QDialog(parent),
       m_settings(settings),
       m_messages(messages),
-      m_publish(Button("1006", "Publish")),
-      m_run(Button("1000", "Run")),
-      m_ftp(Button("1007", "FTP")),
+      // The menus take F, T and H, so Publish gives its P to FTP.
+      m_publish(Button("1006", "P&ublish")),
+      m_run(Button("1000", "&Run")),
+      m_ftp(Button("1007", "FT&P")),
       m_status(new QLabel) {
     setObjectName("102");
     setWindowTitle("Quarn Remote");

@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(dialog.objectName(), QString("102"));
         QCOMPARE(dialog.windowTitle(), QString("Quarn Remote"));
         const std::pair<const char*, const char*> buttons[] = {
-            {"1006", "Publish"}, {"1000", "Run"}, {"1007", "FTP"}};
+            {"1006", "P&ublish"}, {"1000", "&Run"}, {"1007", "FT&P"}};
         for (const auto& [id, text] : buttons)
             QCOMPARE(dialog.findChild<QPushButton*>(id)->text(), QString(text));
         const std::pair<const char*, const char*> actions[] = {

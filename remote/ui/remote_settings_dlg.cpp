@@ -19,6 +19,7 @@ QGroupBox* Group(const char* title, std::initializer_list<std::pair<const char*,
     auto* form = new QFormLayout(group);
     for (const auto& [text, edit] : rows) {
         auto* label = new QLabel(text);
+        label->setBuddy(edit);
         label->setMinimumWidth(labelWidth);
         form->addRow(label, edit);
     }
@@ -46,16 +47,21 @@ CRemoteSettingsDlg::CRemoteSettingsDlg(IRemoteMessages& messages, QWidget* paren
 
     auto* layout = new QVBoxLayout(this);
     int labelWidth = 0;
-    for (const char* text :
-         {"Server name or IP address", "Server port", "Username", "Password", "Project", "Script"})
-        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text));
-    layout->addWidget(Group("Quarn Server Details",
-                            {{"Server name or IP address", m_server}, {"Server port", m_port}},
-                            labelWidth));
+    const char* const labels[] = {"Server &name or IP address",
+                                  "Server p&ort",
+                                  "&Username",
+                                  "&Password",
+                                  "P&roject",
+                                  "&Script"};
+    for (const char* text : labels)
+        labelWidth =
+            std::max(labelWidth, fontMetrics().horizontalAdvance(QString(text).remove('&')));
     layout->addWidget(
-        Group("Logon Details", {{"Username", m_user}, {"Password", m_password}}, labelWidth));
+        Group("Quarn Server Details", {{labels[0], m_server}, {labels[1], m_port}}, labelWidth));
     layout->addWidget(
-        Group("Quarn Project", {{"Project", m_project}, {"Script", m_script}}, labelWidth));
+        Group("Logon Details", {{labels[2], m_user}, {labels[3], m_password}}, labelWidth));
+    layout->addWidget(
+        Group("Quarn Project", {{labels[4], m_project}, {labels[5], m_script}}, labelWidth));
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -36,9 +36,9 @@ CEventLogDlg::CEventLogDlg(QWidget* parent, IFrameDialogs& dialogs)
     : QDialog(parent),
       m_dialogs(dialogs),
       m_list(new QTreeWidget(this)),
-      m_errorsOnly(Identify(new QCheckBox("Show errors only", this), kErrorsOnlyId,
+      m_errorsOnly(Identify(new QCheckBox("Show &errors only", this), kErrorsOnlyId,
                             "Only show log entries for project errors")),
-      m_lastFiveDays(Identify(new QCheckBox("Show last 5 days only", this), kLastFiveDaysId,
+      m_lastFiveDays(Identify(new QCheckBox("Show &last 5 days only", this), kLastFiveDaysId,
                               "Only show log entries for last 5 days")) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(FromBytes(g_strProgramTitle.Get()));
@@ -57,7 +57,7 @@ CEventLogDlg::CEventLogDlg(QWidget* parent, IFrameDialogs& dialogs)
     m_list->setColumnWidth(3, 550);
     m_list->setMinimumSize(2 * stamp + project + 550 + 24, 300);
 
-    auto* reset = Identify(new QPushButton("Reset Log", this), kResetId, "Delete Quarn log file");
+    auto* reset = Identify(new QPushButton("&Reset Log", this), kResetId, "Delete Quarn log file");
     reset->setAutoDefault(false);
     auto* ok = Identify(new QPushButton("OK", this), kOkId, "");
     ok->setDefault(true);

@@ -290,7 +290,7 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateTray() {
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName("trayMenu");
-    QAction* restore = m_trayMenu->addAction("&Restore " + Title());
+    QAction* restore = m_trayMenu->addAction("R&estore " + Title());
     connect(restore, &QAction::triggered, this, [this] { BringToFront(); });
     m_trayMenu->setDefaultAction(restore);
     m_trayMenu->addSeparator();

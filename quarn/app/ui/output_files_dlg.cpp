@@ -33,15 +33,15 @@ COutputFilesDlg::COutputFilesDlg(QWidget* parent, IFrameDialogs& dialogs, ILaunc
       m_dialogs(dialogs),
       m_launcher(launcher),
       m_list(new QListWidget(this)),
-      m_changedOnly(Identify(new QCheckBox("View changed files only", this), kChangedOnlyId,
+      m_changedOnly(Identify(new QCheckBox("&View changed files only", this), kChangedOnlyId,
                              "Only view files that have changed since last upload")),
-      m_markChanged(Identify(new QCheckBox("Mark opened files as changed", this), kMarkChangedId,
+      m_markChanged(Identify(new QCheckBox("&Mark opened files as changed", this), kMarkChangedId,
                              "Add edited files to Quarn changed files upload list")) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(FromBytes(g_strProgramTitle.Get()));
     Identify(m_list, kListId, "Double-click filename to edit");
     m_list->setMinimumSize(320, 240);
-    auto* edit = Identify(new QPushButton("Edit", this), kEditId, "Edit selected file");
+    auto* edit = Identify(new QPushButton("&Edit", this), kEditId, "Edit selected file");
     auto* ok = Identify(new QPushButton("OK", this), kOkId, "");
     edit->setAutoDefault(false);
     ok->setDefault(true);

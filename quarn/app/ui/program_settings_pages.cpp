@@ -89,7 +89,7 @@ CGIpage2::CGIpage2(ProgramSettingsValues& v, IFrameDialogs& dialogs, PrioritySet
              "Quarn program window will not appear when program is started");
     AddCheck(1006, "Show window on &error", v.swonerror,
              "Hidden Quarn window will become visible on project errors");
-    AddCheck(1007, "&Generate system event log", v.logen, "Log all project actions to log file");
+    AddCheck(1007, "Generate s&ystem event log", v.logen, "Log all project actions to log file");
     AddCheck(1008, "Allow &multiple instances of Program", v.allowmultiinst,
              "Clear this checkbox to prevent more than 1 copy of Quarn running at once");
     AddStretch();
@@ -131,7 +131,7 @@ CGIpage3::CGIpage3(ProgramSettingsValues& v, IFrameDialogs& dialogs)
 
     auto* dayBox = new QGroupBox("Days", this);
     auto* days = new QVBoxLayout(dayBox);
-    const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const char* names[] = {"&Mon", "&Tue", "&Wed", "T&hu", "&Fri", "&Sat", "S&un"};
     for (int day = 0; day < 7; ++day)
         days->addWidget(MakeCheck(1004 + day, names[day], v.weekdays[day], ""));
     days->addStretch(1);

@@ -62,11 +62,11 @@ CProjectScriptsDlg::CProjectScriptsDlg(QWidget* owner, ITaskPoster& tasks, IFram
         connect(action, &QAction::triggered, this, slot);
         m_menu->addAction(action);
     };
-    command(kRunId, "Run", &CProjectScriptsDlg::Run);
-    command(kEditId, "Edit", &CProjectScriptsDlg::Edit);
-    command(kDeleteId, "Delete", &CProjectScriptsDlg::Delete);
+    command(kRunId, "&Run", &CProjectScriptsDlg::Run);
+    command(kEditId, "&Edit", &CProjectScriptsDlg::Edit);
+    command(kDeleteId, "&Delete", &CProjectScriptsDlg::Delete);
     m_menu->addSeparator();
-    command(kRefreshId, "Refresh", &CProjectScriptsDlg::RefreshList);
+    command(kRefreshId, "Re&fresh", &CProjectScriptsDlg::RefreshList);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

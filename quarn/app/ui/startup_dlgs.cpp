@@ -48,7 +48,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
 }  // namespace
 
 CReadmeDlg::CReadmeDlg(QWidget* parent)
-    : QDialog(parent), m_dontShow(new QCheckBox("Don't show me this message again", this)) {
+    : QDialog(parent), m_dontShow(new QCheckBox("&Don't show me this message again", this)) {
     setObjectName(QString::number(kReadmeDlgId));
     setWindowTitle("Quarn");
     m_dontShow->setObjectName(QString::number(kDontShowId));

@@ -113,7 +113,7 @@ private slots:
                 QCOMPARE(Texts(*prompt), texts);
                 auto* box = prompt->findChild<QCheckBox*>("1004");
                 QVERIFY(box != nullptr);
-                QCOMPARE(box->text(), QString("Don't show me this message again"));
+                QCOMPARE(box->text(), QString("&Don't show me this message again"));
                 QCOMPARE(prompt->findChild<QPushButton*>("1")->text(), QString("YES"));
                 QCOMPARE(prompt->findChild<QPushButton*>("2")->text(), QString("NO"));
                 if (c.tick && c.viewed) SaveScreenshot(*prompt, "readme_prompt");
