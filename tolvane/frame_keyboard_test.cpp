@@ -4,12 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
@@ -41,14 +44,23 @@ void TypeIntoFocusWindow(const char* keys) {
     }
 }
 
-void PressReturn() {
+// Closes the modal `dialog` when the answer ends without closing it (a failed check), so that the
+// command that opened it returns.
+auto RejectWhenLeft(QWidget* dialog) {
+    return qScopeGuard([dialog] {
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    });
+}
+
+// The key `key`, named `xName` for the X server, as the window system delivers it.
+void PressKey(const char* xName, Qt::Key key) {
     if (RealInput()) {
-        QVERIFY(fixtures::XKeys("Return"));
+        QVERIFY(fixtures::XKeys(xName));
         return;
     }
     QWindow* window = QGuiApplication::focusWindow();
     QVERIFY(window);
-    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, key);
 }
 
 // The frame is the window with the focus, and `view` is its focus widget.
@@ -333,19 +345,48 @@ private slots:
 
         AnswerModal(
             [&](QWidget* dialog) {
+                const auto reject = RejectWhenLeft(dialog);
                 QCOMPARE(dialog->objectName(), QStringLiteral("170"));
                 QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
                 if (RealInput()) QTRY_COMPARE(fixtures::XFocusWindow(), dialog->winId());
                 TypeIntoFocusWindow("abc");
                 QTRY_COMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->text(),
                              QStringLiteral("abc"));
-                PressReturn();
+                PressKey("Return", Qt::Key_Return);
+                QTRY_VERIFY(!dialog->isVisible());
             },
             [&] { frame.Command(32849)->trigger(); });
         QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("?abc?")));
         QCOMPARE(f.prompts.messages.size(), std::size_t(0));
         QCOMPARE(frame.statusBar()->currentMessage(),
                  QStringLiteral("Error- &html page or subroutine could not be found in script."));
+    }
+
+    // The connection wizard's type group, none checked, answers the arrow keys the window system
+    // delivers: each checks the type it moves to.
+    void ArrowKeysCheckTheConnectionType() {
+        TolvaneFixture f;
+        CMainFrame& frame = f.Frame();
+        frame.NewDocument();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        AnswerModal(
+            [&](QWidget* wizard) {
+                const auto reject = RejectWhenLeft(wizard);
+                QTRY_COMPARE(QGuiApplication::focusWindow(), wizard->windowHandle());
+                if (RealInput()) QTRY_COMPARE(fixtures::XFocusWindow(), wizard->winId());
+                auto* file = wizard->findChild<QRadioButton*>(QStringLiteral("1000"));
+                auto* dsn = wizard->findChild<QRadioButton*>(QStringLiteral("1001"));
+                QVERIFY(file && dsn);
+                QTRY_COMPARE(QApplication::focusWidget(), file);
+                QVERIFY(!file->isChecked() && !dsn->isChecked());
+                PressKey("Down", Qt::Key_Down);
+                QTRY_VERIFY(dsn->isChecked());
+                QCOMPARE(QApplication::focusWidget(), dsn);
+                PressKey("Up", Qt::Key_Up);
+                QTRY_VERIFY(file->isChecked());
+                QVERIFY(!dsn->isChecked());
+            },
+            [&] { frame.Command(32771)->trigger(); });
     }
 
     // From the tenth document on, the entries keep their numbers but have no mnemonic.
