@@ -1,5 +1,6 @@
 // The wizard's data-source step: a DSN or a database file, and the connection string built from
 // either.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "shared/connection_string.h"
 #include "shared/odbc_catalog.h"
 #include "shared/widgets/driver_dlg.h"
+#include "shared/widgets/radio_arrows.h"
 #include "shared/widgets/ui_text.h"
 #include "shared/widgets/wizard_prompts.h"
 
@@ -37,6 +39,10 @@ public:
         QRadioButton* dsn = AddRadio(1012, "ODBC DSN");
         connect(file, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 2; });
         connect(dsn, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 1; });
+        auto* group = new QButtonGroup(this);
+        group->addButton(file);
+        group->addButton(dsn);
+        CheckRadioOnArrowKeys(*group);
     }
     bool validatePage() override {
         return App().m_nSourceType != 0 || Refuse("Please select a datasource type.");

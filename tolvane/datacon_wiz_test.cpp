@@ -80,6 +80,28 @@ private slots:
         QCOMPARE(wizard.currentId(), int(CDataconWiz::kTypePage));
     }
 
+    // An arrow key checks the type it moves to, from none checked on, and Next follows it.
+    void ArrowKeysCheckTheType() {
+        FakeCatalog catalog;
+        RecordingPrompts prompts;
+        CDataconWiz wizard(nullptr, catalog, prompts);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        auto* file = PageControl<QRadioButton>(wizard, "1000");
+        auto* dsn = PageControl<QRadioButton>(wizard, "1001");
+        file->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(dsn->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(file->isChecked() && !dsn->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(dsn->isChecked());
+        Click(wizard, QWizard::NextButton);
+        QCOMPARE(wizard.currentId(), int(CDataconWiz::kDsnPage));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
     void DsnPageBuildsTheStringFromTheChosenSource() {
         FakeCatalog catalog;
         catalog.sources = {"shop", "Accounts", "billing"};
