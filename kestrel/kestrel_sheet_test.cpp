@@ -17,6 +17,7 @@
 #include "shared/launcher_fakes.h"
 #include "shared/odbc_info.h"
 #include "shared/widgets/wizard_fakes.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/qt_test_registry.h"
 #include "tests/fixtures/sqlite_database.h"
@@ -84,6 +85,13 @@ private slots:
         Wizard w;
         const QStringList problems = fixtures::TabOrderProblemsOnEveryPage(w.sheet);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+    }
+
+    // Alt and a letter reach every labelled control of every page, each with a key of its own.
+    void EveryPageHasItsOwnAccessKeys() {
+        Wizard w;
+        QVERIFY2(fixtures::NoAccessKeyProblems(fixtures::AccessKeyProblemsOnEveryPage(w.sheet)),
+                 "the access key problems are listed above");
     }
 
     // The pages say "Click Help": every page shows the Help button, disabled.
