@@ -2,7 +2,11 @@
 // menu entry has an access key, and no two shown together share one. Wizards are walked page by
 // page.
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWizard>
 #include <functional>
 #include <memory>
@@ -12,6 +16,7 @@
 #include "tests/fixtures/qt_test_registry.h"
 #include "tolvane/datacon_wiz.h"
 #include "tolvane/decision_wiz.h"
+#include "tolvane/edit_view.h"
 #include "tolvane/encode_script_dlg.h"
 #include "tolvane/find_replace_dlg.h"
 #include "tolvane/goto_line_dlg.h"
@@ -23,13 +28,31 @@
 #include "tolvane/tool_windows.h"
 #include "tolvane/wizard_test_support.h"
 
+// The problems of the editing view's context menu, which is made when the right button asks.
+QStringList ContextMenuProblems(CEdView& view) {
+    QStringList problems{"the context menu did not open"};
+    QTimer::singleShot(0, [&problems] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            problems = fixtures::AccessKeyProblems(*menu);
+            menu->hide();
+        }
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return problems;
+}
+
 class UiTolvaneAccessKeysTest : public QObject {
     Q_OBJECT
 private slots:
     void EveryWindowAndMenuHasItsOwnKeys() {
         TolvaneFixture f;
         CMainFrame& frame = f.Frame();
+        // The menus differ without a document and with one.
+        QStringList problems = fixtures::AccessKeyProblems(frame);
         frame.NewDocument();
+        problems << fixtures::AccessKeyProblems(frame) << ContextMenuProblems(*frame.ActiveView());
         FakeCatalog catalog;
         RecordingPrompts prompts;
         QueuedPickers pickers;
@@ -65,7 +88,6 @@ private slots:
             [&] { return std::make_unique<CIfWiz>(&frame, ctx, services, pickers); },
             [&] { return std::make_unique<COne2manyrsWiz>(&frame, ctx, services); },
         };
-        QStringList problems = fixtures::AccessKeyProblems(frame);
         problems << fixtures::AccessKeyProblems(*frame.ScriptFuncWnd())
                  << fixtures::AccessKeyProblems(*frame.HtmlTagsWnd());
         for (const Make& make : windows)
