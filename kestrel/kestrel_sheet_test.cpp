@@ -16,6 +16,7 @@
 #include "kestrel/page_flow.h"
 #include "shared/launcher_fakes.h"
 #include "shared/odbc_info.h"
+#include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/wizard_fakes.h"
 #include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/odbc_env.h"
@@ -87,10 +88,14 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     }
 
-    // Alt and a letter reach every labelled control of every page, each with a key of its own.
+    // Alt and a letter reach every labelled control of every page and of the driver dialog, each
+    // with a key of its own.
     void EveryPageHasItsOwnAccessKeys() {
         Wizard w;
-        QVERIFY2(fixtures::NoAccessKeyProblems(fixtures::AccessKeyProblemsOnEveryPage(w.sheet)),
+        CDriverDlg drivers(&w.sheet, {"SQLite3"}, kWizardDriverDialog);
+        const QStringList problems =
+            fixtures::AccessKeyProblemsOnEveryPage(w.sheet) + fixtures::AccessKeyProblems(drivers);
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems),
                  "the access key problems are listed above");
     }
 
