@@ -1,5 +1,6 @@
 #include "kestrel/kestrel_icon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include "shared/drawn_icon.h"
@@ -24,4 +25,10 @@ QPixmap KestrelPicture(int size) {
 
 QIcon KestrelIcon() {
     return DrawnIcon(DrawKestrel);
+}
+
+void ApplyKestrelIdentity() {
+    QGuiApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrel"));
+    QGuiApplication::setWindowIcon(KestrelIcon());
 }

@@ -7,3 +7,7 @@
 
 QPixmap KestrelPicture(int size);
 QIcon KestrelIcon();
+
+// What main() makes the application at its start: named "Kestrel", with the desktop file
+// "kestrel" and KestrelIcon() as the icon every window inherits. Needs the QApplication.
+void ApplyKestrelIdentity();

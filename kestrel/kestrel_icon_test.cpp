@@ -1,4 +1,4 @@
-// The wizard carries kestrel's own picture once main() has made it the application's icon.
+// The wizard carries kestrel's own picture once the identity main() applies is in place.
 
 #include <QApplication>
 #include <QTest>
@@ -15,7 +15,9 @@ class UiKestrelIconTest : public QObject {
 
 private slots:
     void TheWizardShowsKestrelsPicture() {
-        QApplication::setWindowIcon(KestrelIcon());
+        ApplyKestrelIdentity();
+        QCOMPARE(QApplication::applicationName(), QString("Kestrel"));
+        QCOMPARE(QApplication::desktopFileName(), QString("kestrel"));
         CKestrelApp app;
         RecordingPrompts prompts;
         CKestrelSheet sheet(app, prompts, [] { return std::make_unique<FakeCatalog>(); });

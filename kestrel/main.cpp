@@ -16,9 +16,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setDesktopFileName(QStringLiteral("kestrel"));
-    QApplication::setWindowIcon(KestrelIcon());
+    ApplyKestrelIdentity();
 
     CKestrelApp app;
     CQtWizardPrompts prompts("Kestrel", kWizardDriverDialog);

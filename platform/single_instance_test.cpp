@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -125,51 +124,30 @@ TEST_F(SingleInstanceLockDirectory, ARuntimeDirectoryIsTakenAsItIs) {
 
 // Without a runtime directory (unset or empty) the lock lives in the user's own folder below the
 // base, which must be a real directory of the user's with mode 0700.
-TEST_F(SingleInstanceLockDirectory, TheUsersOwnFolderOrARefusal) {
-    const std::string own = Own();
-    const std::string other = m_dir + "/elsewhere";
-    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
-    const auto folder = [&](mode_t mode) {
-        return ::mkdir(own.c_str(), 0700) == 0 && ::chmod(own.c_str(), mode) == 0;
-    };
+class SingleInstanceLockOwnFolder : public SingleInstanceLockDirectory {
+protected:
     struct Case {
         const char* name;
         std::function<bool()> make;  // what is at the folder's name beforehand
         std::string fault;           // empty: the folder is used
-        const char* skip = nullptr;  // why the row cannot be made here
     };
-    const std::string refused = "cannot use the lock folder " + own + ": ";
-    const bool root = ::geteuid() == 0;
-    const std::vector<Case> cases = {
-        {"absent: made 0700", [] { return true; }, ""},
-        {"own 0700: used", [&] { return folder(0700); }, ""},
-        {"mode 0755", [&] { return folder(0755); }, refused + "its mode is 0755, not 0700"},
-        {"mode 0770", [&] { return folder(0770); }, refused + "its mode is 0770, not 0700"},
-        {"sticky 1700", [&] { return folder(01700); }, refused + "its mode is 1700, not 0700"},
-        {"a symbolic link to an own 0700 folder",
-         [&] { return ::symlink(other.c_str(), own.c_str()) == 0; },
-         refused + "it is a symbolic link"},
-        {"a dangling symbolic link",
-         [&] { return ::symlink((m_dir + "/none").c_str(), own.c_str()) == 0; },
-         refused + "it is a symbolic link"},
-        {"a plain file",
-         [&] {
-             const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0700);
-             return fd >= 0 && ::close(fd) == 0;
-         },
-         refused + "it is not a folder"},
-        {"another user's 0700 folder",
-         [&] { return folder(0700) && ::chown(own.c_str(), 65534, 65534) == 0; },
-         refused + "it belongs to user 65534",
-         root ? nullptr : "only root can give a folder to another user"},
-    };
-    for (const char* runtime : {static_cast<const char*>(nullptr), ""}) {
-        for (const Case& row : cases) {
+
+    void SetUp() override {
+        SingleInstanceLockDirectory::SetUp();
+        ASSERT_EQ(::mkdir(Other().c_str(), 0700), 0);
+    }
+    std::string Other() const { return m_dir + "/elsewhere"; }
+    std::string Refused() const { return "cannot use the lock folder " + Own() + ": "; }
+    // Makes the user's folder with `mode`.
+    bool Folder(mode_t mode) const {
+        return ::mkdir(Own().c_str(), 0700) == 0 && ::chmod(Own().c_str(), mode) == 0;
+    }
+
+    // The row with XDG_RUNTIME_DIR unset and empty.
+    void Check(const Case& row) const {
+        const std::string own = Own();
+        for (const char* runtime : {static_cast<const char*>(nullptr), ""}) {
             SCOPED_TRACE(std::string(row.name) + (runtime ? ", XDG_RUNTIME_DIR empty" : ""));
-            if (row.skip) {
-                std::printf("skipped row \"%s\": %s\n", row.name, row.skip);
-                continue;
-            }
             if (runtime)
                 ::setenv("XDG_RUNTIME_DIR", runtime, 1);
             else
@@ -188,12 +166,46 @@ TEST_F(SingleInstanceLockDirectory, TheUsersOwnFolderOrARefusal) {
                 std::string error;
                 EXPECT_EQ(lock.TryAcquire(dir.path, kName, &error), Result::kAcquired) << error;
             }
-            EXPECT_TRUE(std::filesystem::is_empty(other)) << "a link is never followed";
+            EXPECT_TRUE(std::filesystem::is_empty(Other())) << "a link is never followed";
         }
     }
+};
+
+TEST_F(SingleInstanceLockOwnFolder, TheUsersOwnFolderOrARefusal) {
+    const std::string own = Own();
+    const std::string other = Other();
+    const std::string refused = Refused();
+    const std::vector<Case> cases = {
+        {"absent: made 0700", [] { return true; }, ""},
+        {"own 0700: used", [&] { return Folder(0700); }, ""},
+        {"mode 0755", [&] { return Folder(0755); }, refused + "its mode is 0755, not 0700"},
+        {"mode 0770", [&] { return Folder(0770); }, refused + "its mode is 0770, not 0700"},
+        {"sticky 1700", [&] { return Folder(01700); }, refused + "its mode is 1700, not 0700"},
+        {"a symbolic link to an own 0700 folder",
+         [&] { return ::symlink(other.c_str(), own.c_str()) == 0; },
+         refused + "it is a symbolic link"},
+        {"a dangling symbolic link",
+         [&] { return ::symlink((m_dir + "/none").c_str(), own.c_str()) == 0; },
+         refused + "it is a symbolic link"},
+        {"a plain file",
+         [&] {
+             const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0700);
+             return fd >= 0 && ::close(fd) == 0;
+         },
+         refused + "it is not a folder"},
+    };
+    for (const Case& row : cases)
+        Check(row);
     const LockDirectory unmade = SingleInstanceLock::DefaultDirectory(m_dir + "/missing");
     EXPECT_EQ(unmade.fault,
               "cannot make the lock folder " + unmade.path + ": No such file or directory");
+}
+
+TEST_F(SingleInstanceLockOwnFolder, AnotherUsersFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    Check({"another user's 0700 folder",
+           [&] { return Folder(0700) && ::chown(Own().c_str(), 65534, 65534) == 0; },
+           Refused() + "it belongs to user 65534"});
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ int main(int argc, char** argv) {
     CEdApp app;
     app.BuildFunctionLists();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QApplication::setDesktopFileName(QStringLiteral("tolvane"));
-    QApplication::setWindowIcon(TolvaneIcon());
+    ApplyTolvaneIdentity();
 
     const std::string programDir = platform::ProgramDirectory("");
     platform::ProfileFile settings(SettingsFilePath(programDir));

@@ -1,5 +1,6 @@
 #include "tolvane/tolvane_icon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include "shared/drawn_icon.h"
@@ -38,4 +39,10 @@ QPixmap TolvanePicture(int size) {
 
 QIcon TolvaneIcon() {
     return DrawnIcon(DrawTolvane);
+}
+
+void ApplyTolvaneIdentity() {
+    QGuiApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    QGuiApplication::setWindowIcon(TolvaneIcon());
 }

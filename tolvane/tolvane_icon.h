@@ -7,3 +7,7 @@
 
 QPixmap TolvanePicture(int size);
 QIcon TolvaneIcon();
+
+// What main() makes the application at its start: named "Tolvane", with the desktop file
+// "tolvane" and TolvaneIcon() as the icon every window inherits. Needs the QApplication.
+void ApplyTolvaneIdentity();

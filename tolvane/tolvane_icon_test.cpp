@@ -1,5 +1,5 @@
-// tolvane's windows carry its own picture once main() has made it the application's icon: the
-// frame and its tool windows, and the dialogs it opens.
+// tolvane's windows carry its own picture once the identity main() applies is in place: the frame
+// and its tool windows, and the dialogs it opens.
 
 #include <QApplication>
 #include <QTest>
@@ -25,7 +25,9 @@ class UiTolvaneIconTest : public QObject {
 
 private slots:
     void EveryWindowShowsTolvanesPicture() {
-        QApplication::setWindowIcon(TolvaneIcon());
+        ApplyTolvaneIdentity();
+        QCOMPARE(QApplication::applicationName(), QString("Tolvane"));
+        QCOMPARE(QApplication::desktopFileName(), QString("tolvane"));
         const QImage tolvane = Argb(TolvanePicture(32));
         TolvaneFixture f;
         CMainFrame& frame = f.Start({});

@@ -50,18 +50,6 @@ std::string FileText(const std::string& path) {
     return fixtures::ReadTextFile(path).value_or("<missing>");
 }
 
-std::map<std::string, std::string> FileTree(const std::string& root) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> tree;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        tree[name] = it->is_directory() ? "<dir>" : FileText(it->path().string());
-    }
-    return tree;
-}
-
 void DriveJob(const std::function<void(platform::MessageQueue&)>& job,
               const std::function<void(const platform::PostedMessage&)>& handle) {
     platform::MessageQueue window;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -35,8 +34,7 @@ private:
 void PutFile(const std::string& path, std::string_view content);
 // The whole file, or "<missing>".
 std::string FileText(const std::string& path);
-// Every file (path -> bytes) and directory (path -> "<dir>") below `root`.
-std::map<std::string, std::string> FileTree(const std::string& root);
+using fixtures::FileTree;
 
 // Runs `job` on a thread of its own while the calling thread stands in for the main window:
 // `handle` gets every message the job posts, each once and in order, those still queued when
