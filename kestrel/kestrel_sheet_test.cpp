@@ -18,7 +18,9 @@
 #include "kestrel/page_flow.h"
 #include "shared/launcher_fakes.h"
 #include "shared/odbc_info.h"
+#include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/wizard_fakes.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/qt_test_registry.h"
@@ -87,6 +89,17 @@ private slots:
         Wizard w;
         const QStringList problems = fixtures::TabOrderProblemsOnEveryPage(w.sheet);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+    }
+
+    // Alt and a letter reach every labelled control of every page and of the driver dialog, each
+    // with a key of its own.
+    void EveryPageHasItsOwnAccessKeys() {
+        Wizard w;
+        CDriverDlg drivers(&w.sheet, {"SQLite3"}, kWizardDriverDialog);
+        const QStringList problems =
+            fixtures::AccessKeyProblemsOnEveryPage(w.sheet) + fixtures::AccessKeyProblems(drivers);
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems),
+                 "the access key problems are listed above");
     }
 
     // The pages say "Click Help": every page shows the Help button, disabled.

@@ -35,8 +35,8 @@ public:
         : CKestrelPage(sheet, kSourceType, "Select datasource type",
                        "Quarn can work with data from an ODBC Data Source Name (DSN) or directly "
                        "with your database/spreadsheet file.") {
-        QRadioButton* file = AddRadio(1013, "Database/Spreadsheet file");
-        QRadioButton* dsn = AddRadio(1012, "ODBC DSN");
+        QRadioButton* file = AddRadio(1013, "&Database/Spreadsheet file");
+        QRadioButton* dsn = AddRadio(1012, "&ODBC DSN");
         connect(file, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 2; });
         connect(dsn, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 1; });
         auto* group = new QButtonGroup(this);
@@ -69,10 +69,10 @@ public:
             if (const std::optional<QString> path = Prompts().OpenFile(this, kDataFileFilter))
                 m_path->setText(*path);
         });
-        m_login = AddEdit(1017, "Logon name");
-        m_password = AddEdit(1018, "Password");
+        m_login = AddEdit(1017, "&Logon name");
+        m_password = AddEdit(1018, "&Password");
         m_password->setEchoMode(QLineEdit::Password);
-        m_manual = AddCheck(1019, "Select ODBC driver manually");
+        m_manual = AddCheck(1019, "Select ODBC driver &manually");
     }
     bool validatePage() override {
         const std::string path = ToBytes(m_path->text());
@@ -115,8 +115,8 @@ public:
         : CListPage(sheet, kDsn, "Select ODBC DSN",
                     "Select the ODBC DSN which you would like Quarn to work with. A Secure "
                     "database will also need user and password information.") {
-        m_logon = AddEdit(1000, "Logon name");
-        m_password = AddEdit(1017, "Password");
+        m_logon = AddEdit(1000, "&Logon name");
+        m_password = AddEdit(1017, "&Password");
     }
     bool validatePage() override {
         const std::optional<std::string> dsn = Choice();

@@ -61,12 +61,12 @@ public:
                        "Please click help for a full description of what each different script "
                        "will do.") {
         const std::pair<int, const char*> kinds[] = {
-            {1012, "Single page web site"},
-            {1013, "Multiple page web site"},
-            {1014, "Basic relational database web site"},
-            {1015, "Advanced relational database web site"},
-            {1021, "CSV file database table export"},
-            {1022, "Web form data retrieval"}};
+            {1012, "&Single page web site"},
+            {1013, "&Multiple page web site"},
+            {1014, "Basic &relational database web site"},
+            {1015, "&Advanced relational database web site"},
+            {1021, "&CSV file database table export"},
+            {1022, "&Web form data retrieval"}};
         int type = 1;
         auto* group = new QButtonGroup(this);
         for (const auto& [id, text] : kinds) {

@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(ShownButtons(wizard), QString("Next"));
         auto* file = PageControl<QRadioButton>(wizard, "1000");
         auto* dsn = PageControl<QRadioButton>(wizard, "1001");
-        QCOMPARE(file->text(), QString("Database/spreadsheet file"));
-        QCOMPARE(dsn->text(), QString("ODBC DSN"));
+        QCOMPARE(file->text(), QString("&Database/spreadsheet file"));
+        QCOMPARE(dsn->text(), QString("&ODBC DSN"));
         QCOMPARE(file->toolTip(), QString("Extract data from a database file"));
         QCOMPARE(dsn->toolTip(), QString("Extract data from an ODBC DSN"));
         QVERIFY(!file->isChecked() && !dsn->isChecked());
@@ -190,7 +190,7 @@ private slots:
             QCOMPARE(wizard.currentPage()->findChild<QWidget*>(id)->toolTip(), QString(tip));
         }
         QCOMPARE(PageControl<QCheckBox>(wizard, "1007")->text(),
-                 QString("Select ODBC driver manually"));
+                 QString("Select ODBC driver &manually"));
         QCOMPARE(PageControl<QPushButton>(wizard, "1006")->text(), QString("..."));
 
         QTest::mouseClick(PageControl<QPushButton>(wizard, "1006"), Qt::LeftButton);

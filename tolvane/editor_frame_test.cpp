@@ -88,7 +88,7 @@ private slots:
         for (int id : {32855, 32857, 32858})
             QVERIFY(!frame.Command(id)->isEnabled());
         QVERIFY(!frame.PreviewSelector()->isEnabled());
-        QCOMPARE(frame.Command(32800)->text(), QStringLiteral("Run-time encode"));
+        QCOMPARE(frame.Command(32800)->text(), QStringLiteral("Run-time &encode"));
 
         frame.NewDocument();
         QVERIFY(frame.ScriptFuncWnd()->isVisible());

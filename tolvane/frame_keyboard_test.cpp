@@ -241,7 +241,7 @@ private slots:
         ClickMenuEntry(insert, QStringLiteral("&HTML"));
         QTRY_VERIFY(html->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(html));
-        ClickMenuEntry(html, QStringLiteral("<P>"));
+        ClickMenuEntry(html, QStringLiteral("<&P>"));
         TypeAfterTheInsert(frame, view, QStringLiteral("<I>z</I><P></P>"), "w",
                            QStringLiteral("<I>z</I><P>w</P>"));
     }
