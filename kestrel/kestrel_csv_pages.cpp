@@ -24,9 +24,9 @@ public:
                        "Enter the name you wish Quarn to use when creating the CSV output "
                        "files."),
           m_name(AddEdit(1000, nullptr)),
-          m_multi(AddCheck(1019, "Multi-file output")),
-          m_sequential(AddCheck(1009, "Name files sequentially")),
-          m_index(AddCheck(1020, "Create index file")) {
+          m_multi(AddCheck(1019, "&Multi-file output")),
+          m_sequential(AddCheck(1009, "Name files &sequentially")),
+          m_index(AddCheck(1020, "Create &index file")) {
         connect(m_multi, &QCheckBox::clicked, this, [this] { UpdateEnabling(); });
     }
     bool validatePage() override {

@@ -88,9 +88,9 @@ public:
                      "Enter the path to the CGI script directory, the program used to send "
                      "e-mail on your web server and the URL for the page that is to be loaded "
                      "after the form is submitted.",
-                     {{1000, "CGI directory", &CKestrelApp::m_strCgiDir},
-                      {1017, "E-mail program", &CKestrelApp::m_strMailProgram},
-                      {1018, "\"Data Accepted\" page URL", &CKestrelApp::m_strAcceptedUrl}}) {}
+                     {{1000, "&CGI directory", &CKestrelApp::m_strCgiDir},
+                      {1017, "&E-mail program", &CKestrelApp::m_strMailProgram},
+                      {1018, "\"Data Accepted\" page &URL", &CKestrelApp::m_strAcceptedUrl}}) {}
 };
 
 class CPage24 : public CEditsPage {
@@ -99,10 +99,10 @@ public:
         : CEditsPage(sheet, kMailAccount, "E-Mail account details",
                      "Enter the e-mail address to which form data is to be sent, together with "
                      "your POP3 server domain name and your POP3 logon and password.",
-                     {{1000, "E-mail address", &CKestrelApp::m_strEmail},
-                      {1017, "POP3 server", &CKestrelApp::m_strPop3Server},
-                      {1018, "POP3 logon", &CKestrelApp::m_strPop3Logon},
-                      {1023, "POP3 password", &CKestrelApp::m_strPop3Password}}) {}
+                     {{1000, "&E-mail address", &CKestrelApp::m_strEmail},
+                      {1017, "POP3 &server", &CKestrelApp::m_strPop3Server},
+                      {1018, "POP3 &logon", &CKestrelApp::m_strPop3Logon},
+                      {1023, "POP3 &password", &CKestrelApp::m_strPop3Password}}) {}
 };
 
 class CPage25 : public CFinishPage {
@@ -114,7 +114,7 @@ public:
                       "current project directory.\n\nFurther instructions are provided in the "
                       "project help  file to assist with the installation of the project script "
                       "files.",
-                      "Open project help file on exit from Kestrel") {}
+                      "&Open project help file on exit from Kestrel") {}
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kestrel/kestrel_app.h"
 #include "kestrel/kestrel_pages.h"
 #include "kestrel/page_flow.h"
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "shared/widgets/wizard_prompts.h"
 
@@ -118,9 +119,9 @@ std::unique_ptr<IOdbcCatalog> CKestrelPage::ColumnsOf(const std::string& table) 
 }
 
 QLineEdit* CKestrelPage::AddEdit(int id, const char* label) {
-    if (label != nullptr) m_controls->addWidget(new QLabel(label, this));
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::number(id));
+    if (label != nullptr) m_controls->addWidget(BuddyLabel(label, edit));
     m_controls->addWidget(edit);
     return edit;
 }

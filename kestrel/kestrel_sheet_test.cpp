@@ -1,6 +1,7 @@
 #include "kestrel/kestrel_sheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,14 +11,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestrel/kestrel_app.h"
 #include "kestrel/kestrel_finish.h"
 #include "kestrel/page_flow.h"
 #include "shared/launcher_fakes.h"
 #include "shared/odbc_info.h"
+#include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/wizard_fakes.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/odbc_env.h"
+#include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/qt_test_registry.h"
 #include "tests/fixtures/sqlite_database.h"
 #include "tests/fixtures/tab_order.h"
@@ -86,6 +91,17 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     }
 
+    // Alt and a letter reach every labelled control of every page and of the driver dialog, each
+    // with a key of its own.
+    void EveryPageHasItsOwnAccessKeys() {
+        Wizard w;
+        CDriverDlg drivers(&w.sheet, {"SQLite3"}, kWizardDriverDialog);
+        const QStringList problems =
+            fixtures::AccessKeyProblemsOnEveryPage(w.sheet) + fixtures::AccessKeyProblems(drivers);
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems),
+                 "the access key problems are listed above");
+    }
+
     // The pages say "Click Help": every page shows the Help button, disabled.
     void EveryPageShowsADisabledHelpButton() {
         Wizard w;
@@ -131,33 +147,48 @@ private slots:
         }
     }
 
-    // The real catalog: a table whose name holds a quote is stored quoted and lists its columns.
+    // The real catalogs of SQLite and PostgreSQL: a table named with a blank, a quote and an
+    // umlaut is stored quoted as the driver quotes names, and its columns are listed.
     void ATableNamedWithAQuoteListsItsColumns() {
-        fixtures::SqliteDatabase db("CREATE TABLE \"we\"\"ird\" (\"a b\" TEXT, \"n#1\" INTEGER);");
+        constexpr const char* kSql =
+            "CREATE TABLE \"Produkt \"\"Liste\"\" ü\" (\"Kat Nr\" TEXT, \"Preis €\" INTEGER);";
+        fixtures::SqliteDatabase db(kSql);
         QVERIFY2(db.Ok(), db.Error().c_str());
-        CKestrelApp app;
-        app.m_strConnect = db.ConnectionString();
-        app.m_nScriptType = 1;
-        RecordingPrompts prompts;
-        CKestrelSheet sheet{app, prompts,
-                            [] { return std::make_unique<COdbcInfo>(COdbcInfo::Strings::kPlain); }};
-        sheet.setStartId(kestrel_page::kTable);
-        sheet.restart();
-        sheet.show();
-        auto* tables = sheet.currentPage()->findChild<QListWidget*>("1002");
-        QCOMPARE(tables->count(), 1);
-        QCOMPARE(tables->item(0)->text(), QString("we\"ird"));
-        tables->setCurrentRow(0);
-        sheet.next();
-        // Named as the driver quotes names, so every database reads it.
-        QCOMPARE(app.m_strIdentifierQuote, std::string("\""));
-        QCOMPARE(app.m_strTable, std::string("\"we\"\"ird\""));
-        QCOMPARE(sheet.currentId(), kestrel_page::kFields);
-        auto* fields = sheet.currentPage()->findChild<QListWidget*>("1002");
-        QCOMPARE(prompts.messages, QStringList());
-        QCOMPARE(fields->count(), 2);
-        QCOMPARE(fields->item(0)->text(), QString("a b"));
-        QCOMPARE(fields->item(1)->text(), QString("n#1"));
+        std::vector<std::string> connections = {db.ConnectionString()};
+        auto& cluster = fixtures::PostgresCluster::Shared();
+        if (cluster.IsRunning()) {
+            std::string error;
+            const std::string database = cluster.CreateDatabase(kSql, &error);
+            QVERIFY2(!database.empty(), error.c_str());
+            connections.push_back(cluster.ConnectionString(database));
+        } else {
+            qWarning("PostgreSQL left out: %s", cluster.FailureReason().c_str());
+        }
+        for (const std::string& connection : connections) {
+            CKestrelApp app;
+            app.m_strConnect = connection;
+            app.m_nScriptType = 1;
+            RecordingPrompts prompts;
+            CKestrelSheet sheet{app, prompts, [] {
+                                    return std::make_unique<COdbcInfo>(COdbcInfo::Strings::kPlain);
+                                }};
+            sheet.setStartId(kestrel_page::kTable);
+            sheet.restart();
+            sheet.show();
+            auto* tables = sheet.currentPage()->findChild<QListWidget*>("1002");
+            QCOMPARE(tables->count(), 1);
+            QCOMPARE(tables->item(0)->text(), QString("Produkt \"Liste\" ü"));
+            tables->setCurrentRow(0);
+            sheet.next();
+            QCOMPARE(app.m_strIdentifierQuote, std::string("\""));
+            QCOMPARE(app.m_strTable, std::string("\"Produkt \"\"Liste\"\" ü\""));
+            QCOMPARE(sheet.currentId(), kestrel_page::kFields);
+            auto* fields = sheet.currentPage()->findChild<QListWidget*>("1002");
+            QCOMPARE(prompts.messages, QStringList());
+            QCOMPARE(fields->count(), 2);
+            QCOMPARE(fields->item(0)->text(), QString("Kat Nr"));
+            QCOMPARE(fields->item(1)->text(), QString("Preis €"));
+        }
     }
 
     void ASinglePageSiteFromADataSource() {
@@ -428,6 +459,43 @@ private slots:
         QCOMPARE(w.sheet.currentId(), 135);
         QVERIFY(!w.sheet.button(QWizard::FinishButton)->isVisible());
         QVERIFY(w.sheet.button(QWizard::NextButton)->isVisible());
+    }
+
+    // In the kind and source-type groups an arrow key checks the button it moves to, from none
+    // checked on, and the answer and the way on follow it.
+    void ArrowKeysCheckTheKindAndTheSourceType() {
+        Wizard w;
+        w.sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.sheet));
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 137);
+        const auto press = [&](const char* from, Qt::Key key) {
+            w.Control<QRadioButton>(from)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        press("1012", Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1013")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 2);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1022")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(w.Control<QRadioButton>("1021")->isChecked());
+        QVERIFY(!w.Control<QRadioButton>("1022")->isChecked());
+        QCOMPARE(w.app.m_nScriptType, 5);
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 130);
+        w.Control<QLineEdit>("1000")->setText("csv.scp");
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 145);
+        press("1013", Qt::Key_Down);
+        QVERIFY(w.Control<QRadioButton>("1012")->isChecked());
+        QCOMPARE(w.app.m_nSourceType, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(w.app.m_nSourceType, 2);
+        w.Next();
+        QCOMPARE(w.sheet.currentId(), 146);
     }
 
     // Going back and coming forward again shows every answer as it was given.

@@ -25,8 +25,8 @@ public:
         : CKestrelPage(sheet, kCategoryFormat, "Category page formatting",
                        "Kestrel can add links to allow you to move through the category pages, "
                        "as well as a link to the top-level document."),
-          m_nav(AddCheck(1019, "Include Forward/Backward links")),
-          m_back(AddCheck(1009, "Include link back to top-level page")) {}
+          m_nav(AddCheck(1019, "Include Forward/Backward &links")),
+          m_back(AddCheck(1009, "Include link back to &top-level page")) {}
     bool validatePage() override {
         App().m_bCategoryNavLinks = m_nav->isChecked();
         App().m_bCategoryBackLink = m_back->isChecked();
@@ -121,9 +121,9 @@ public:
         : CKestrelPage(sheet, kDataFormat, "Data Page formatting",
                        "Kestrel can format your data as a HTML table, as well as including "
                        "useful links on your data page."),
-          m_table(AddCheck(1009, "Format data as Table")),
-          m_nav(AddCheck(1019, "Include Forward/Backward links")),
-          m_back(AddCheck(1020, "Include link back to top-level/category page")) {}
+          m_table(AddCheck(1009, "Format data as &Table")),
+          m_nav(AddCheck(1019, "Include Forward/Backward &links")),
+          m_back(AddCheck(1020, "Include link back to top-level/&category page")) {}
     bool validatePage() override {
         App().m_bFormatTable = m_table->isChecked();
         App().m_bDataNavLinks = m_nav->isChecked();
@@ -153,7 +153,7 @@ public:
                       "away, you may want to add some HTML to generate the appearance you "
                       "require.\n\nClick help for further info on editing and running your "
                       "script.",
-                      "Open script file for editing on exit from Kestrel") {}
+                      "&Open script file for editing on exit from Kestrel") {}
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The wizard's data-source step: a DSN or a database file, and the connection string built from
 // either.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "shared/connection_string.h"
 #include "shared/odbc_catalog.h"
 #include "shared/widgets/driver_dlg.h"
+#include "shared/widgets/radio_arrows.h"
 #include "shared/widgets/ui_text.h"
 #include "shared/widgets/wizard_prompts.h"
 
@@ -33,10 +35,14 @@ public:
         : CKestrelPage(sheet, kSourceType, "Select datasource type",
                        "Quarn can work with data from an ODBC Data Source Name (DSN) or directly "
                        "with your database/spreadsheet file.") {
-        QRadioButton* file = AddRadio(1013, "Database/Spreadsheet file");
-        QRadioButton* dsn = AddRadio(1012, "ODBC DSN");
+        QRadioButton* file = AddRadio(1013, "&Database/Spreadsheet file");
+        QRadioButton* dsn = AddRadio(1012, "&ODBC DSN");
         connect(file, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 2; });
         connect(dsn, &QRadioButton::clicked, this, [this] { App().m_nSourceType = 1; });
+        auto* group = new QButtonGroup(this);
+        group->addButton(file);
+        group->addButton(dsn);
+        CheckRadioOnArrowKeys(*group);
     }
     bool validatePage() override {
         return App().m_nSourceType != 0 || Refuse("Please select a datasource type.");
@@ -63,10 +69,10 @@ public:
             if (const std::optional<QString> path = Prompts().OpenFile(this, kDataFileFilter))
                 m_path->setText(*path);
         });
-        m_login = AddEdit(1017, "Logon name");
-        m_password = AddEdit(1018, "Password");
+        m_login = AddEdit(1017, "&Logon name");
+        m_password = AddEdit(1018, "&Password");
         m_password->setEchoMode(QLineEdit::Password);
-        m_manual = AddCheck(1019, "Select ODBC driver manually");
+        m_manual = AddCheck(1019, "Select ODBC driver &manually");
     }
     bool validatePage() override {
         const std::string path = ToBytes(m_path->text());
@@ -109,8 +115,8 @@ public:
         : CListPage(sheet, kDsn, "Select ODBC DSN",
                     "Select the ODBC DSN which you would like Quarn to work with. A Secure "
                     "database will also need user and password information.") {
-        m_logon = AddEdit(1000, "Logon name");
-        m_password = AddEdit(1017, "Password");
+        m_logon = AddEdit(1000, "&Logon name");
+        m_password = AddEdit(1017, "&Password");
     }
     bool validatePage() override {
         const std::optional<std::string> dsn = Choice();

@@ -1,5 +1,6 @@
 // The wizard's first step: the welcome, the kind of script, and the names of the script and of
 // its top-level HTML file.
+#include <QButtonGroup>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "kestrel/kestrel_page_groups.h"
 #include "kestrel/kestrel_sheet.h"
 #include "kestrel/page_flow.h"
+#include "shared/widgets/radio_arrows.h"
 #include "shared/widgets/ui_text.h"
 
 using namespace kestrel_page;
@@ -59,20 +61,23 @@ public:
                        "Please click help for a full description of what each different script "
                        "will do.") {
         const std::pair<int, const char*> kinds[] = {
-            {1012, "Single page web site"},
-            {1013, "Multiple page web site"},
-            {1014, "Basic relational database web site"},
-            {1015, "Advanced relational database web site"},
-            {1021, "CSV file database table export"},
-            {1022, "Web form data retrieval"}};
+            {1012, "&Single page web site"},
+            {1013, "&Multiple page web site"},
+            {1014, "Basic &relational database web site"},
+            {1015, "&Advanced relational database web site"},
+            {1021, "&CSV file database table export"},
+            {1022, "&Web form data retrieval"}};
         int type = 1;
+        auto* group = new QButtonGroup(this);
         for (const auto& [id, text] : kinds) {
             QRadioButton* radio = AddRadio(id, text);
             connect(radio, &QRadioButton::clicked, this,
                     [this, type] { App().m_nScriptType = type; });
+            group->addButton(radio);
             m_radios.push_back(radio);
             ++type;
         }
+        CheckRadioOnArrowKeys(*group);
     }
     bool validatePage() override {
         return App().m_nScriptType != 0 || Refuse("Please select a script type.");

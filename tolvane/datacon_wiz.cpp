@@ -13,6 +13,7 @@
 
 #include "shared/connection_string.h"
 #include "shared/odbc_info.h"
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/radio_arrows.h"
 #include "shared/widgets/ui_text.h"
@@ -59,10 +60,10 @@ CDataconDlg1::CDataconDlg1(CDataconWiz* wizard)
     : QWizardPage(wizard), m_wizard(wizard), m_type(new QButtonGroup(this)) {
     setObjectName("131");
     setWindowTitle("Choose Data Connection Type");
-    auto* file = new QRadioButton("Database/spreadsheet file", this);
+    auto* file = new QRadioButton("&Database/spreadsheet file", this);
     file->setObjectName("1000");
     file->setToolTip("Extract data from a database file");
-    auto* dsn = new QRadioButton("ODBC DSN", this);
+    auto* dsn = new QRadioButton("&ODBC DSN", this);
     dsn->setObjectName("1001");
     dsn->setToolTip("Extract data from an ODBC DSN");
     m_type->addButton(file, 0);
@@ -102,11 +103,11 @@ CDataconDlg2::CDataconDlg2(CDataconWiz* wizard)
     connect(m_sources, &QListWidget::itemDoubleClicked, wizard, &QWizard::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("ODBC data sources", this));
+    layout->addWidget(BuddyLabel("ODBC data &sources", m_sources));
     layout->addWidget(m_sources);
     auto* login = new QFormLayout;
-    login->addRow("User name:", m_user);
-    login->addRow("Password:", m_password);
+    login->addRow("&User name:", m_user);
+    login->addRow("&Password:", m_password);
     layout->addLayout(login);
 }
 
@@ -138,7 +139,7 @@ CDataconDlg3::CDataconDlg3(CDataconWiz* wizard)
       m_path(MakeEdit(this, "1003", "Path to your database or spreadsheet file")),
       m_user(MakeEdit(this, "1004", "Database user name (if any)")),
       m_password(MakeEdit(this, "1005", "Database password (if any)", true)),
-      m_manualDriver(new QCheckBox("Select ODBC driver manually", this)) {
+      m_manualDriver(new QCheckBox("Select ODBC driver &manually", this)) {
     setObjectName("133");
     setWindowTitle("Select Database File");
     m_manualDriver->setObjectName("1007");
@@ -154,9 +155,9 @@ CDataconDlg3::CDataconDlg3(CDataconWiz* wizard)
     file->addWidget(m_path, 1);
     file->addWidget(browse);
     auto* form = new QFormLayout(this);
-    form->addRow("Database file:", file);
-    form->addRow("User name:", m_user);
-    form->addRow("Password:", m_password);
+    form->addRow(BuddyLabel("&Database file:", m_path), file);
+    form->addRow("&User name:", m_user);
+    form->addRow("&Password:", m_password);
     form->addRow(m_manualDriver);
 }
 

@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(ShownButtons(wizard), QString("Next"));
         auto* file = PageControl<QRadioButton>(wizard, "1000");
         auto* dsn = PageControl<QRadioButton>(wizard, "1001");
-        QCOMPARE(file->text(), QString("Database/spreadsheet file"));
-        QCOMPARE(dsn->text(), QString("ODBC DSN"));
+        QCOMPARE(file->text(), QString("&Database/spreadsheet file"));
+        QCOMPARE(dsn->text(), QString("&ODBC DSN"));
         QCOMPARE(file->toolTip(), QString("Extract data from a database file"));
         QCOMPARE(dsn->toolTip(), QString("Extract data from an ODBC DSN"));
         QVERIFY(!file->isChecked() && !dsn->isChecked());
@@ -78,6 +78,28 @@ private slots:
         Click(wizard, QWizard::NextButton);
         QCOMPARE(prompts.messages, QStringList{"You must select a data type"});
         QCOMPARE(wizard.currentId(), int(CDataconWiz::kTypePage));
+    }
+
+    // An arrow key checks the type it moves to, from none checked on, and Next follows it.
+    void ArrowKeysCheckTheType() {
+        FakeCatalog catalog;
+        RecordingPrompts prompts;
+        CDataconWiz wizard(nullptr, catalog, prompts);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        auto* file = PageControl<QRadioButton>(wizard, "1000");
+        auto* dsn = PageControl<QRadioButton>(wizard, "1001");
+        file->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(dsn->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(file->isChecked() && !dsn->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(dsn->isChecked());
+        Click(wizard, QWizard::NextButton);
+        QCOMPARE(wizard.currentId(), int(CDataconWiz::kDsnPage));
+        QVERIFY(prompts.messages.isEmpty());
     }
 
     void DsnPageBuildsTheStringFromTheChosenSource() {
@@ -168,7 +190,7 @@ private slots:
             QCOMPARE(wizard.currentPage()->findChild<QWidget*>(id)->toolTip(), QString(tip));
         }
         QCOMPARE(PageControl<QCheckBox>(wizard, "1007")->text(),
-                 QString("Select ODBC driver manually"));
+                 QString("Select ODBC driver &manually"));
         QCOMPARE(PageControl<QPushButton>(wizard, "1006")->text(), QString("..."));
 
         QTest::mouseClick(PageControl<QPushButton>(wizard, "1006"), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_dialog_kit.h"
 #include "tolvane/insert_statements.h"
@@ -70,20 +71,20 @@ CIfDlg1::CIfDlg1(CIfWiz* wizard)
     setWindowTitle("Insert Data Decision");
     auto* sourceBox = new QGroupBox("Data Source", this);
     auto* sources = new QVBoxLayout(sourceBox);
-    sources->addWidget(AddRadio(sourceBox, m_source, 0, "1000", "Database field",
+    sources->addWidget(AddRadio(sourceBox, m_source, 0, "1000", "&Database field",
                                 "Test data from a database field"));
-    sources->addWidget(AddRadio(sourceBox, m_source, 1, "1001", "User-defined variable",
+    sources->addWidget(AddRadio(sourceBox, m_source, 1, "1001", "&User-defined variable",
                                 "Test data from a User variable"));
     auto* testBox = new QGroupBox("Test Type", this);
     auto* tests = new QVBoxLayout(testBox);
     tests->addWidget(
-        AddRadio(testBox, m_test, 0, "1020", "Logical (Yes/No) value", "Boolean test"));
+        AddRadio(testBox, m_test, 0, "1020", "&Logical (Yes/No) value", "Boolean test"));
     tests->addWidget(
-        AddRadio(testBox, m_test, 1, "1016", "Numeric value", "Test value against a number"));
+        AddRadio(testBox, m_test, 1, "1016", "Nu&meric value", "Test value against a number"));
     tests->addWidget(
-        AddRadio(testBox, m_test, 2, "1017", "Text value", "Test value against a text string"));
+        AddRadio(testBox, m_test, 2, "1017", "&Text value", "Test value against a text string"));
     // Made after the radio buttons, so that Tab reaches it after them, as it stands below them.
-    m_else = new QCheckBox("Include &&else function", this);
+    m_else = new QCheckBox("Include &&&else function", this);
     m_else->setObjectName("1007");
     m_else->setToolTip("Include code for handling \"test not true\"");
 
@@ -118,7 +119,7 @@ CIfDlg2::CIfDlg2(CIfWiz* wizard)
       m_recordsets(
           MakeCombo(this, "1009", "Select the Quarn recordset that contains the data you want")),
       m_fields(MakeList(this, "1002", "Select the database field that contains the data you want")),
-      m_current(new QCheckBox("Data will be placed within the current recordset", this)),
+      m_current(new QCheckBox("Data will be placed &within the current recordset", this)),
       m_index(MakeSpinEdit(this, "1021", "1003",
                            "Select the index to the recordset above from current point in script",
                            -100, 100)) {
@@ -128,15 +129,15 @@ CIfDlg2::CIfDlg2(CIfWiz* wizard)
     m_current->setToolTip("Clear if data is not within the scope of the above recordset");
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Data connection", this));
+    layout->addWidget(BuddyLabel("Data &connection", m_datasources));
     layout->addWidget(m_datasources);
-    layout->addWidget(new QLabel("Recordset", this));
+    layout->addWidget(BuddyLabel("&Recordset", m_recordsets));
     layout->addWidget(m_recordsets);
-    layout->addWidget(new QLabel("Database field", this));
+    layout->addWidget(BuddyLabel("&Database field", m_fields));
     layout->addWidget(m_fields, 1);
     layout->addWidget(m_current);
     auto* index = new QHBoxLayout;
-    index->addWidget(new QLabel("Recordset index:", this));
+    index->addWidget(BuddyLabel("Recordset &index:", m_index));
     index->addWidget(m_index);
     index->addStretch();
     layout->addLayout(index);
@@ -196,8 +197,8 @@ CIfTestPage::CIfTestPage(CIfWiz* wizard, const char* pageId, const char* caption
     setWindowTitle(caption);
     m_value->setObjectName("1003");
     m_value->setToolTip(valueTip);
-    auto* database = MakeButton(this, "1006", "Database", databaseTip);
-    auto* variable = MakeButton(this, variableId, "User variable", variableTip);
+    auto* database = MakeButton(this, "1006", "&Database", databaseTip);
+    auto* variable = MakeButton(this, variableId, "&User variable", variableTip);
     connect(database, &QPushButton::clicked, this,
             [this] { InsertReference(m_wizard->Pickers().PickDatabaseField(this)); });
     connect(variable, &QPushButton::clicked, this,
@@ -242,15 +243,15 @@ CIfDlg3::CIfDlg3(CIfWiz* wizard)
                   "Insert database data into your test phrase", "1023",
                   "Insert User variable into your test phrase") {
     static constexpr Choice kChoices[] = {
-        {"1016", "Is the same as this word/phrase"},
-        {"1017", "Is different to this word/phrase"},
-        {"1018", "Is contained somewhere in this word/phrase"},
-        {"1019", "Contains this word/phrase somewhere"},
-        {"1000", "Is not contained somewhere in this word/phrase"},
-        {"1001", "Does not contain this word/phrase somewhere"},
+        {"1016", "Is the &same as this word/phrase"},
+        {"1017", "Is d&ifferent to this word/phrase"},
+        {"1018", "Is &contained somewhere in this word/phrase"},
+        {"1019", "C&ontains this word/phrase somewhere"},
+        {"1000", "Is no&t contained somewhere in this word/phrase"},
+        {"1001", "Does not cont&ain this word/phrase somewhere"},
     };
     AddChoices(kChoices, new QGroupBox("Test", this));
-    m_caseSensitive = new QCheckBox("Case sensitive", this);
+    m_caseSensitive = new QCheckBox("Cas&e sensitive", this);
     m_caseSensitive->setObjectName("1013");
     m_caseSensitive->setToolTip("Comparison is case-sensitive");
     static_cast<QVBoxLayout*>(layout())->addWidget(m_caseSensitive);
@@ -262,9 +263,9 @@ CIfDlg5::CIfDlg5(CIfWiz* wizard)
                   "Insert database variable into expression", "1024",
                   "Insert User variable into expression") {
     static constexpr Choice kChoices[] = {
-        {"1000", "Equals"},      {"1001", "Does not equal"},
-        {"1020", "Less than"},   {"1016", "Less than or equal"},
-        {"1017", "Larger than"}, {"1018", "Larger than or equal"},
+        {"1000", "&Equals"},      {"1001", "Does no&t equal"},
+        {"1020", "&Less than"},   {"1016", "Less than &or equal"},
+        {"1017", "Lar&ger than"}, {"1018", "Larger than o&r equal"},
     };
     AddChoices(kChoices, new QGroupBox("Test", this));
 }
@@ -274,7 +275,7 @@ CIfDlg4::CIfDlg4(CIfWiz* wizard)
     setObjectName("165");
     setWindowTitle("Select Test Variable");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("User variables", this));
+    layout->addWidget(BuddyLabel("&User variables", m_variables));
     layout->addWidget(m_variables);
 }
 

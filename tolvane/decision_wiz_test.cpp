@@ -179,7 +179,7 @@ private slots:
         wizard.show();
         QCOMPARE(wizard.windowTitle(), QString("Insert Data Decision"));
         QCOMPARE(PageControl<QCheckBox>(wizard, "1007")->text(),
-                 QString("Include &&else function"));
+                 QString("Include &&&else function"));
         SaveScreenshot(wizard, "decision_wiz_162");
         PageControl<QRadioButton>(wizard, "1016")->click();
         Click(wizard, QWizard::NextButton);

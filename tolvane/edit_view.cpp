@@ -244,18 +244,18 @@ void CEdView::OnGoBack() {
 
 void CEdView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Undo"), this, &QPlainTextEdit::undo)
+    menu.addAction(QStringLiteral("&Undo"), this, &QPlainTextEdit::undo)
         ->setEnabled(document()->isUndoAvailable());
     menu.addSeparator();
     const bool selected = textCursor().hasSelection();
-    menu.addAction(QStringLiteral("Cut"), this, &QPlainTextEdit::cut)->setEnabled(selected);
-    menu.addAction(QStringLiteral("Copy"), this, &QPlainTextEdit::copy)->setEnabled(selected);
-    menu.addAction(QStringLiteral("Paste"), this, &QPlainTextEdit::paste)->setEnabled(canPaste());
+    menu.addAction(QStringLiteral("Cu&t"), this, &QPlainTextEdit::cut)->setEnabled(selected);
+    menu.addAction(QStringLiteral("&Copy"), this, &QPlainTextEdit::copy)->setEnabled(selected);
+    menu.addAction(QStringLiteral("&Paste"), this, &QPlainTextEdit::paste)->setEnabled(canPaste());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Select All"), this, &QPlainTextEdit::selectAll);
+    menu.addAction(QStringLiteral("Select &All"), this, &QPlainTextEdit::selectAll);
     menu.addSeparator();
-    const std::pair<int, const char*> inserts[] = {{32773, "Insert Database Data"},
-                                                   {32847, "Insert User Variable"}};
+    const std::pair<int, const char*> inserts[] = {{32773, "Insert &Database Data"},
+                                                   {32847, "Insert User &Variable"}};
     for (const auto& [id, text] : inserts) {
         menu.addAction(QString::fromLatin1(text), this,
                        [this, id = id] { RunInsertCommand(id, *this, m_prompts); })

@@ -121,7 +121,9 @@ CEdView* CMainFrame::ActiveView() const {
 }
 
 // The active document's name follows the program's; a maximised child window shows it in the
-// caption itself (as "[name]"), so the frame then shows the program's name alone.
+// caption itself (as "[name]"), so the frame then shows the program's name alone. Qt marks the
+// frame unsaved only when a maximised child's mark changes, and clears the mark when a maximised
+// child goes: the frame takes the active document's own state each time instead.
 void CMainFrame::UpdateCaption() {
     const QMdiSubWindow* child = m_mdi->activeSubWindow();
     const CEdView* view = ActiveView();
@@ -129,6 +131,8 @@ void CMainFrame::UpdateCaption() {
         setWindowTitle(QStringLiteral("Tolvane - ") + view->Title());
     else
         setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowModified(child != nullptr && view != nullptr && child->isMaximized() &&
+                      view->document()->isModified());
 }
 
 bool CMainFrame::OpenCommandLine(const QStringList& files) {

@@ -50,6 +50,9 @@ CEdView* CMainFrame::AddView(CEdView* view) {
     connect(child, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateCaption);
     connect(view->document(), &QTextDocument::modificationChanged, child,
             &QWidget::setWindowModified);
+    // Qt takes the frame's unsaved mark with a maximised child as it goes, after the next child
+    // is active: the caption is set again once the child is gone.
+    connect(child, &QObject::destroyed, this, &CMainFrame::UpdateCaption, Qt::QueuedConnection);
     connect(view, &CEdView::LineTextChanged, m_linePane, &QLabel::setText);
     connect(view, &CEdView::StatusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text); });

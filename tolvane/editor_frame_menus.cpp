@@ -96,16 +96,16 @@ void CMainFrame::CreateMenus() {
     connect(AddCommand(m_editMenu, 32783, QStringLiteral("&Goto Line"),
                        QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, viewSlot(&CEdView::OnGotoLine));
-    connect(AddCommand(m_editMenu, 32788, QStringLiteral("Go&to Error"),
+    connect(AddCommand(m_editMenu, 32788, QStringLiteral("Goto E&rror"),
                        QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, this, viewSlot(&CEdView::OnGotoError));
-    connect(AddCommand(m_editMenu, 32790, QStringLiteral("Bookmark Line"),
+    connect(AddCommand(m_editMenu, 32790, QStringLiteral("&Bookmark Line"),
                        QKeySequence(Qt::CTRL | Qt::Key_B)),
             &QAction::triggered, this, viewSlot(&CEdView::OnBookmarkLine));
-    connect(AddCommand(m_editMenu, 32791, QStringLiteral("Goto Bookmark"),
+    connect(AddCommand(m_editMenu, 32791, QStringLiteral("Goto Book&mark"),
                        QKeySequence(Qt::CTRL | Qt::Key_G)),
             &QAction::triggered, this, viewSlot(&CEdView::OnGotoBookmark));
-    connect(AddCommand(m_editMenu, 32793, QStringLiteral("Go Back"),
+    connect(AddCommand(m_editMenu, 32793, QStringLiteral("Go Bac&k"),
                        QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, viewSlot(&CEdView::OnGoBack));
 
@@ -236,7 +236,7 @@ void CMainFrame::UpdateCommands() {
     m_editMenu->menuAction()->setVisible(active);
     m_windowMenu->menuAction()->setVisible(active);
     Command(32800)->setText(active ? QStringLiteral("Runtime &Encode Script")
-                                   : QStringLiteral("Run-time encode"));
+                                   : QStringLiteral("Run-time &encode"));
     if (!active) m_linePane->clear();
 }
 

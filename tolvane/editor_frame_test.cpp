@@ -88,7 +88,7 @@ private slots:
         for (int id : {32855, 32857, 32858})
             QVERIFY(!frame.Command(id)->isEnabled());
         QVERIFY(!frame.PreviewSelector()->isEnabled());
-        QCOMPARE(frame.Command(32800)->text(), QStringLiteral("Run-time encode"));
+        QCOMPARE(frame.Command(32800)->text(), QStringLiteral("Run-time &encode"));
 
         frame.NewDocument();
         QVERIFY(frame.ScriptFuncWnd()->isVisible());
@@ -342,6 +342,65 @@ private slots:
         for (QMdiSubWindow* child : frame.MdiArea()->subWindowList())
             child->close();
         QCOMPARE(frame.windowTitle(), QStringLiteral("Tolvane"));
+    }
+
+    // A maximised document names itself in the caption with its own unsaved state, also when it
+    // comes back after another document closes.
+    void TheCaptionShowsTheActiveDocumentsOwnState() {
+        TolvaneFixture f;
+        f.Put("ro.scp", "r");
+        f.Put("other.scp", "o");
+        CMainFrame& frame = f.Frame();
+        CEdView* ro = frame.OpenDocument(QString::fromStdString(f.File("ro.scp")));
+        QVERIFY(ro);
+        ro->insertPlainText(QStringLiteral("x"));
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp*]"));
+        CEdView* other = frame.OpenDocument(QString::fromStdString(f.File("other.scp")));
+        QVERIFY(other);
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [other.scp]"));
+        frame.MdiArea()->setActiveSubWindow(frame.MdiArea()->subWindowList().first());
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp*]"));
+        frame.MdiArea()->setActiveSubWindow(frame.MdiArea()->subWindowList().last());
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [other.scp]"));
+        frame.MdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp*]"));
+        QVERIFY(frame.SaveDocument(ro, false));
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp]"));
+        // A modified document closing leaves the unmodified one's name without a star.
+        QVERIFY(frame.OpenDocument(QString::fromStdString(f.File("other.scp"))));
+        frame.ActiveView()->insertPlainText(QStringLiteral("y"));
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [other.scp*]"));
+        f.prompts.saveAnswers = {IEdPrompts::SaveAnswer::kDiscard};
+        frame.MdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp]"));
+    }
+
+    // A recent file that is gone is reported and leaves the list; one that still exists but
+    // cannot be opened stays.
+    void ARecentFileGoneFromTheDiskLeavesTheList() {
+        TolvaneFixture f;
+        f.Put("kept.scp", "k");
+        std::filesystem::create_directory(f.File("dir.scp"));
+        QVERIFY(f.settings.WriteString("Recent File List", "File1", f.File("gone.scp")));
+        QVERIFY(f.settings.WriteString("Recent File List", "File2", f.File("dir.scp")));
+        QVERIFY(f.settings.WriteString("Recent File List", "File3", f.File("kept.scp")));
+        CMainFrame& frame = f.Frame();
+        frame.findChild<QAction*>(QStringLiteral("57616"))->trigger();
+        QCOMPARE(f.prompts.messages.size(), std::size_t(1));
+        QVERIFY(f.prompts.messages[0].text.startsWith(QStringLiteral("Unable to open ") +
+                                                      QString::fromStdString(f.File("gone.scp"))));
+        QCOMPARE(f.settings.GetString("Recent File List", "File1", ""), f.File("dir.scp"));
+        QCOMPARE(f.settings.GetString("Recent File List", "File2", ""), f.File("kept.scp"));
+        QCOMPARE(f.settings.GetString("Recent File List", "File3", "none"), std::string("none"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(frame.findChild<QAction*>(QStringLiteral("57616"))->text(),
+                 QStringLiteral("&1 ") + QString::fromStdString(f.File("dir.scp")));
+
+        frame.findChild<QAction*>(QStringLiteral("57616"))->trigger();
+        QCOMPARE(f.prompts.messages.size(), std::size_t(2));
+        QCOMPARE(f.settings.GetString("Recent File List", "File1", ""), f.File("dir.scp"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(frame.findChildren<QAction*>(QStringLiteral("57616")).size(), 1);
     }
 
     // A script named on the command line is opened before the frame shows, maximised or not.

@@ -3,12 +3,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 
 #include "shared/widgets/toolbar_ex.h"
 #include "tests/fixtures/x_input.h"
@@ -35,6 +42,25 @@ void TypeIntoFocusWindow(const char* keys) {
         QVERIFY(window);
         QTest::keyClick(window, *key);
     }
+}
+
+// Closes the modal `dialog` when the answer ends without closing it (a failed check), so that the
+// command that opened it returns.
+auto RejectWhenLeft(QWidget* dialog) {
+    return qScopeGuard([dialog] {
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    });
+}
+
+// The key `key`, named `xName` for the X server, as the window system delivers it.
+void PressKey(const char* xName, Qt::Key key) {
+    if (RealInput()) {
+        QVERIFY(fixtures::XKeys(xName));
+        return;
+    }
+    QWindow* window = QGuiApplication::focusWindow();
+    QVERIFY(window);
+    QTest::keyClick(window, key);
 }
 
 // The frame is the window with the focus, and `view` is its focus widget.
@@ -126,6 +152,30 @@ void ClickMenuEntry(Menu* menu, const QString& text) {
     ClickAt(menu, menu->actionGeometry(entry).center());
 }
 
+// The frame activated again by a click into `view`, where a person would click; offscreen by the
+// window system's activation.
+void ActivateFrameByClick(CMainFrame& frame, CEdView* view) {
+    if (RealInput())
+        ClickAt(view->viewport(), view->viewport()->rect().center());
+    else
+        frame.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), frame.windowHandle());
+    if (RealInput()) QTRY_COMPARE(fixtures::XFocusWindow(), frame.winId());
+}
+
+// A tool window activated by a click into its list, as a person leaves the frame once having
+// clicked in it (the window manager then keeps the focus from a window asking for it).
+void ActivateToolWindowByClick(CToolListWnd* tool) {
+    if (!RealInput()) {
+        ActivateToolWindow(tool);
+        return;
+    }
+    QTRY_VERIFY(tool->frameGeometry().height() > tool->height());
+    ClickAt(tool->List()->viewport(), QPoint(5, 5));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), tool->windowHandle());
+    QTRY_COMPARE(fixtures::XFocusWindow(), tool->winId());
+}
+
 QStringList DocumentEntries(QMenu* menu) {
     QStringList entries;
     for (QAction* action : menu->actions()) {
@@ -191,7 +241,7 @@ private slots:
         ClickMenuEntry(insert, QStringLiteral("&HTML"));
         QTRY_VERIFY(html->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(html));
-        ClickMenuEntry(html, QStringLiteral("<P>"));
+        ClickMenuEntry(html, QStringLiteral("<&P>"));
         TypeAfterTheInsert(frame, view, QStringLiteral("<I>z</I><P></P>"), "w",
                            QStringLiteral("<I>z</I><P>w</P>"));
     }
@@ -228,6 +278,115 @@ private slots:
         frame.MdiArea()->activeSubWindow()->close();
         emit menu->aboutToShow();
         QCOMPARE(DocumentEntries(menu), QStringList({"&1 two.scp *", "&2 Script1"}));
+    }
+
+    // Another program changes the open file while the user works elsewhere: coming back to the
+    // frame asks once about that change, a reload shows the file's text, and the keyboard is back
+    // in the document.
+    void AChangeOnDiskIsAskedAboutWhenTheFrameIsActivatedAgain() {
+        TolvaneFixture f;
+        f.Put("x.scp", "mine");
+        CMainFrame& frame = f.Frame();
+        CEdView* view = frame.OpenDocument(QString::fromStdString(f.File("x.scp")));
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        ActivateFrameByClick(frame, view);
+        ExpectKeyboardIn(frame, view);
+        view->moveCursor(QTextCursor::End);
+        TypeIntoFocusWindow("1");
+        QTRY_COMPARE(view->toPlainText(), QStringLiteral("mine1"));
+
+        ActivateToolWindowByClick(frame.ScriptFuncWnd());
+        f.Put("x.scp", "theirs");
+        f.prompts.diskAnswers = {IEdPrompts::DiskChangeAnswer::kReload};
+        ActivateFrameByClick(frame, view);
+        QTRY_COMPARE(f.prompts.diskQuestions, std::vector<QString>{QStringLiteral("x.scp")});
+        QTRY_COMPARE(view->toPlainText(), QStringLiteral("theirs"));
+        QVERIFY(!view->document()->isModified());
+        view->moveCursor(QTextCursor::End);
+        ExpectKeyboardIn(frame, view);
+        TypeIntoFocusWindow("2");
+        QTRY_COMPARE(view->toPlainText(), QStringLiteral("theirs2"));
+
+        // The same change is not asked about twice; a new one is, and Cancel keeps the edits.
+        ActivateToolWindowByClick(frame.ScriptFuncWnd());
+        ActivateFrameByClick(frame, view);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.prompts.diskQuestions.size(), std::size_t(1));
+        ActivateToolWindowByClick(frame.ScriptFuncWnd());
+        f.Put("x.scp", "third");
+        ActivateFrameByClick(frame, view);
+        QTRY_COMPARE(f.prompts.diskQuestions.size(), std::size_t(2));
+        QCOMPARE(view->toPlainText(), QStringLiteral("theirs2"));
+        // Saving over it still asks; Overwrite writes the document.
+        f.prompts.diskAnswers = {IEdPrompts::DiskChangeAnswer::kOverwrite};
+        QVERIFY(frame.SaveDocument(view, false));
+        QCOMPARE(f.prompts.diskQuestions.size(), std::size_t(3));
+        QCOMPARE(fixtures::ReadTextFile(f.File("x.scp")), std::string("theirs2"));
+    }
+
+    // With the preview refreshed on focus loss, an insert dialog opened in a document without the
+    // selected page deactivates the frame: the refresh's fault goes to the status bar, no box
+    // comes up, and what is typed goes into the dialog.
+    void AnAutomaticRefreshLeavesTheKeyboardInTheInsertDialog() {
+        TolvaneFixture f;
+        const std::string root = f.File("root");
+        QVERIFY(std::filesystem::create_directory(root));
+        QVERIFY(f.settings.WriteString("default", "roothtml", root));
+        QVERIFY(f.settings.WriteInt("tolvane", "autrefresh", 2));
+        CMainFrame& frame = f.Frame();
+        frame.NewDocument()->setPlainText(QStringLiteral("&html(\"a.html\"){a}\n"));
+        frame.PreviewSelector()->showPopup();
+        frame.PreviewSelector()->hidePopup();
+        frame.PreviewSelector()->setCurrentIndex(0);
+        CEdView* view = frame.NewDocument();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        ExpectKeyboardIn(frame, view);
+
+        AnswerModal(
+            [&](QWidget* dialog) {
+                const auto reject = RejectWhenLeft(dialog);
+                QCOMPARE(dialog->objectName(), QStringLiteral("170"));
+                QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+                if (RealInput()) QTRY_COMPARE(fixtures::XFocusWindow(), dialog->winId());
+                TypeIntoFocusWindow("abc");
+                QTRY_COMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->text(),
+                             QStringLiteral("abc"));
+                PressKey("Return", Qt::Key_Return);
+                QTRY_VERIFY(!dialog->isVisible());
+            },
+            [&] { frame.Command(32849)->trigger(); });
+        QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("?abc?")));
+        QCOMPARE(f.prompts.messages.size(), std::size_t(0));
+        QCOMPARE(frame.statusBar()->currentMessage(),
+                 QStringLiteral("Error- &html page or subroutine could not be found in script."));
+    }
+
+    // The connection wizard's type group, none checked, answers the arrow keys the window system
+    // delivers: each checks the type it moves to.
+    void ArrowKeysCheckTheConnectionType() {
+        TolvaneFixture f;
+        CMainFrame& frame = f.Frame();
+        frame.NewDocument();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        AnswerModal(
+            [&](QWidget* wizard) {
+                const auto reject = RejectWhenLeft(wizard);
+                QTRY_COMPARE(QGuiApplication::focusWindow(), wizard->windowHandle());
+                if (RealInput()) QTRY_COMPARE(fixtures::XFocusWindow(), wizard->winId());
+                auto* file = wizard->findChild<QRadioButton*>(QStringLiteral("1000"));
+                auto* dsn = wizard->findChild<QRadioButton*>(QStringLiteral("1001"));
+                QVERIFY(file && dsn);
+                QTRY_COMPARE(QApplication::focusWidget(), file);
+                QVERIFY(!file->isChecked() && !dsn->isChecked());
+                PressKey("Down", Qt::Key_Down);
+                QTRY_VERIFY(dsn->isChecked());
+                QCOMPARE(QApplication::focusWidget(), dsn);
+                PressKey("Up", Qt::Key_Up);
+                QTRY_VERIFY(file->isChecked());
+                QVERIFY(!dsn->isChecked());
+            },
+            [&] { frame.Command(32771)->trigger(); });
     }
 
     // From the tenth document on, the entries keep their numbers but have no mnemonic.

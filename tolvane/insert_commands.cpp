@@ -36,30 +36,37 @@ constexpr InsertCommand kCommands[] = {
     {32807, "&Gosub Function", "Alt+G", "Insert gosub function", Menu::kInsert, false},
     {32787, "HTML &Page", "Alt+L", "Insert new HTML page", Menu::kInsert, true},
     {32798, "E-Ma&il", "Alt+Q", "Insert e-mail", Menu::kInsert, false},
-    {32774, "<HTML>", "", nullptr, Menu::kHtml, false},
-    {32775, "<HEAD>", "", nullptr, Menu::kHtml, false},
-    {32786, "<TITLE>", "", nullptr, Menu::kHtml, false},
-    {32776, "<BODY>", "", nullptr, Menu::kHtml, false},
-    {32778, "<FONT>", "", nullptr, Menu::kHtml, true},
-    {32824, "<B>", "", nullptr, Menu::kHtml, false},
-    {32825, "<I>", "", nullptr, Menu::kHtml, false},
-    {32782, "<P>", "", nullptr, Menu::kHtml, false},
-    {32781, "<BR>", "", nullptr, Menu::kHtml, false},
-    {32823, "<HR>", "", nullptr, Menu::kHtml, false},
-    {32819, "<CENTER>", "", nullptr, Menu::kHtml, false},
-    {32784, "<IMG SRC=\"\">", "", nullptr, Menu::kHtml, true},
-    {32785, "<A HREF=\"\">", "", nullptr, Menu::kHtml, false},
-    {32777, "<TABLE>", "", nullptr, Menu::kHtml, true},
-    {32820, "<OL>", "", nullptr, Menu::kHtml, false},
-    {32821, "<UL>", "", nullptr, Menu::kHtml, false},
-    {32822, "<LI>", "", nullptr, Menu::kHtml, false},
-    {32797, "&Process HTML", "", "Process selected text as HTML", Menu::kTools, true},
+    {32774, "<HT&ML>", "", nullptr, Menu::kHtml, false},
+    {32775, "<HEA&D>", "", nullptr, Menu::kHtml, false},
+    {32786, "<TITL&E>", "", nullptr, Menu::kHtml, false},
+    {32776, "<BOD&Y>", "", nullptr, Menu::kHtml, false},
+    {32778, "<&FONT>", "", nullptr, Menu::kHtml, true},
+    {32824, "<&B>", "", nullptr, Menu::kHtml, false},
+    {32825, "<&I>", "", nullptr, Menu::kHtml, false},
+    {32782, "<&P>", "", nullptr, Menu::kHtml, false},
+    {32781, "<B&R>", "", nullptr, Menu::kHtml, false},
+    {32823, "<&HR>", "", nullptr, Menu::kHtml, false},
+    {32819, "<&CENTER>", "", nullptr, Menu::kHtml, false},
+    {32784, "<IM&G SRC=\"\">", "", nullptr, Menu::kHtml, true},
+    {32785, "<&A HREF=\"\">", "", nullptr, Menu::kHtml, false},
+    {32777, "<&TABLE>", "", nullptr, Menu::kHtml, true},
+    {32820, "<&OL>", "", nullptr, Menu::kHtml, false},
+    {32821, "<&UL>", "", nullptr, Menu::kHtml, false},
+    {32822, "<&LI>", "", nullptr, Menu::kHtml, false},
+    {32797, "Process &HTML", "", "Process selected text as HTML", Menu::kTools, true},
 };
+
+// The tag an HTML command's menu text names: the text without its access key mark.
+std::string TagOf(const InsertCommand& command) {
+    std::string tag = command.text;
+    std::erase(tag, '&');
+    return tag;
+}
 
 // The status-bar prompt of `command`.
 QString InsertCommandPrompt(const InsertCommand& command) {
     return QString::fromUtf8(command.prompt != nullptr ? command.prompt
-                                                       : HtmlTagPrompt(command.text).c_str());
+                                                       : HtmlTagPrompt(TagOf(command)).c_str());
 }
 
 }  // namespace
@@ -70,7 +77,8 @@ std::span<const InsertCommand> InsertCommands() {
 
 int InsertCommandForTag(const QString& tag) {
     for (const InsertCommand& command : kCommands)
-        if (command.menu == Menu::kHtml && tag == QLatin1String(command.text)) return command.id;
+        if (command.menu == Menu::kHtml && tag == QString::fromStdString(TagOf(command)))
+            return command.id;
     return 0;
 }
 

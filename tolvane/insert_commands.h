@@ -15,7 +15,7 @@ class QMenu;
 struct InsertCommand {
     enum class Menu { kInsert, kHtml, kTools };
     int id;
-    const char* text;
+    const char* text;    // with its access key; an HTML command's tag is this text without it
     const char* keys;    // QKeySequence's portable text, "" for none
     const char* prompt;  // nullptr for an HTML tag: the prompt is made from the menu text
     Menu menu;
@@ -24,7 +24,7 @@ struct InsertCommand {
 
 std::span<const InsertCommand> InsertCommands();
 
-// The HTML command whose menu text is `tag` ("<B>", "<IMG SRC=\"\">"), 0 when there is none.
+// The HTML command whose tag is `tag` ("<B>", "<IMG SRC=\"\">"), 0 when there is none.
 int InsertCommandForTag(const QString& tag);
 
 // Puts every command into `insert` (the HTML tags into a submenu of it) or `tools`, in table

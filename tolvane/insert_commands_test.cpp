@@ -466,8 +466,8 @@ private slots:
         const QPoint at(5, 5);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
-        QCOMPARE(items, QStringList({"Undo", "Cut", "Copy", "Paste", "Select All",
-                                     "Insert Database Data", "Insert User Variable"}));
+        QCOMPARE(items, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Select &All",
+                                     "Insert &Database Data", "Insert User &Variable"}));
         QCOMPARE(WithCaret(*view), Script("?count?|"));
 
         QApplication::setActiveWindow(&frame);

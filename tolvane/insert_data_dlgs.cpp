@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/datacon_wiz.h"
 #include "tolvane/insert_statements.h"
@@ -34,8 +35,8 @@ CRecordsetDlg::CRecordsetDlg(QWidget* parent, const InsertContext& ctx, InsertSe
     setObjectName("142");
     setWindowTitle("Insert Recordset");
     AddEntries(m_datasource, SortedTexts(Collect(ctx, "&datasource")));
-    auto* getdata = MakeRadio(this, "1000", "&&getdata", "Build a getdata recordset");
-    auto* sql = MakeRadio(this, "1001", "&&sql", "Build an sql recordset");
+    auto* getdata = MakeRadio(this, "1000", "&&&getdata", "Build a getdata recordset");
+    auto* sql = MakeRadio(this, "1001", "&&&sql", "Build an sql recordset");
     m_function->addButton(getdata, 0);
     m_function->addButton(sql, 1);
     getdata->setChecked(true);
@@ -43,9 +44,9 @@ CRecordsetDlg::CRecordsetDlg(QWidget* parent, const InsertContext& ctx, InsertSe
     connect(m_tables, &QListWidget::itemDoubleClicked, this, &CRecordsetDlg::Ok);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Data connection:", this));
+    layout->addWidget(BuddyLabel("Data &connection:", m_datasource));
     layout->addWidget(m_datasource);
-    layout->addWidget(new QLabel("Table or query:", this));
+    layout->addWidget(BuddyLabel("&Table or query:", m_tables));
     layout->addWidget(m_tables);
     auto* functions = new QGroupBox("Recordset function", this);
     auto* row = new QHBoxLayout(functions);
@@ -103,9 +104,9 @@ CInsertDataDlg::CInsertDataDlg(QWidget* parent, const InsertContext& ctx, Insert
       m_index(MakeSpinEdit(this, "1012", "1004",
                            "Select the index to the recordset above from current point in script",
                            -100, 100)),
-      m_inRecordset(new QCheckBox("Data used in current recordset", this)),
+      m_inRecordset(new QCheckBox("Data used in c&urrent recordset", this)),
       m_formatButton(
-          MakeButton(this, "1006", "Format...", "Apply data formatting to the database data")) {
+          MakeButton(this, "1006", "&Format...", "Apply data formatting to the database data")) {
     setObjectName("143");
     setWindowTitle("Insert Database Data");
     AddEntries(m_datasource, SortedTexts(Collect(ctx, "&datasource")));
@@ -130,16 +131,16 @@ CInsertDataDlg::CInsertDataDlg(QWidget* parent, const InsertContext& ctx, Insert
     connect(m_fields, &QListWidget::itemDoubleClicked, this, &CInsertDataDlg::Ok);
 
     auto* form = new QFormLayout;
-    form->addRow("Data connection:", m_datasource);
-    form->addRow("Recordset:", m_recordset);
+    form->addRow("Data &connection:", m_datasource);
+    form->addRow("&Recordset:", m_recordset);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(new QLabel("Database field:", this));
+    layout->addWidget(BuddyLabel("&Database field:", m_fields));
     layout->addWidget(m_fields);
     auto* index = new QHBoxLayout;
     index->addWidget(m_inRecordset);
     index->addStretch();
-    index->addWidget(new QLabel("Index:", this));
+    index->addWidget(BuddyLabel("&Index:", m_index));
     index->addWidget(m_index);
     layout->addLayout(index);
     // The index, made before the check box, stands right of it.
@@ -196,11 +197,12 @@ CDataFormatDlg::CDataFormatDlg(QWidget* parent, DataFormat format)
         const char* text;
         const char* tip;
     } choices[] = {
-        {"1000", "No format", "No format code added"},
-        {"1001", "Format as date", "Add code to format data as date"},
-        {"1020", "Format as time", "Add code to format data as time"},
-        {"1016", "Format as currency", "Add code to format data as currency"},
-        {"1017", "Format as MS Access hyperlink", "Add code to format data as MS Access hyperlink"},
+        {"1000", "&No format", "No format code added"},
+        {"1001", "Format as &date", "Add code to format data as date"},
+        {"1020", "Format as &time", "Add code to format data as time"},
+        {"1016", "Format as &currency", "Add code to format data as currency"},
+        {"1017", "Format as MS Access &hyperlink",
+         "Add code to format data as MS Access hyperlink"},
     };
     auto* layout = new QVBoxLayout(this);
     int index = 0;

@@ -212,6 +212,7 @@ private slots:
             Click(dialog, "1011");
             Click(dialog, "1019");
             Click(dialog, "1015");
+            Click(dialog, "1005");  // "/i" inserts the operator, not its access key's mark
             WhenModal("143", [](QDialog& fields) {
                 ChooseRow(fields, "1002", "Cost#1");
                 QVERIFY(!Control<QPushButton>(fields, "1006")->isEnabled());
@@ -260,9 +261,9 @@ private slots:
             {"variable data", 2, true, variableData, "169",
              [](QDialog& dialog) { Activate(dialog, "1008", "?name?"); }, "?name?|"},
             {"assign", 0, true, assign, "171", assignAnswer,
-             "&assign(?total?,sqrt(?count?)>=&&&?Cost\\#1?)\r\n|"},
+             "&assign(?total?,sqrt(?count?)>=&&&/i?Cost\\#1?)\r\n|"},
             {"assign nested", 2, false, assign, "171", assignAnswer,
-             "&assign(?total?,sqrt(?count?)>=&&&?Cost\\#1?)\r\n\t\t|"},
+             "&assign(?total?,sqrt(?count?)>=&&&/i?Cost\\#1?)\r\n\t\t|"},
             {"defsub", 0, true, defsub, "150", typeInto("1003", "side"),
              "&defsub(\"side\")\r\n{\r\n"
              "\t# TODO- insert your subroutine functions after this line.\r\n\t|\r\n}"},

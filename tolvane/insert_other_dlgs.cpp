@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_pickers.h"
 #include "tolvane/insert_statements.h"
@@ -31,8 +32,8 @@ constexpr char kNoSubroutine[] =
 QHBoxLayout* PickerButtons(QDialog* dialog, const InsertContext& ctx, InsertServices& services,
                            const char* databaseTip, const char* variableTip,
                            std::function<QLineEdit*()> target) {
-    auto* database = MakeButton(dialog, "1006", "Database", databaseTip);
-    auto* variable = MakeButton(dialog, "1024", "User Variable", variableTip);
+    auto* database = MakeButton(dialog, "1006", "&Database", databaseTip);
+    auto* variable = MakeButton(dialog, "1024", "&User Variable", variableTip);
     const auto put = [target](const std::optional<std::string>& text) {
         QLineEdit* edit = target();
         if (text) edit->insert(FromBytes(*text));
@@ -51,10 +52,20 @@ QHBoxLayout* PickerButtons(QDialog* dialog, const InsertContext& ctx, InsertServ
     return row;
 }
 
+// A button's text as it shows: "&&" as "&", and without the access key's mark.
+QString ShownText(const QString& label) {
+    QString shown;
+    for (qsizetype at = 0; at < label.size(); ++at) {
+        if (label[at] == '&' && at + 1 < label.size()) ++at;
+        shown += label[at];
+    }
+    return shown;
+}
+
 // A dialog of one edit and OK/Cancel.
 void OneEditLayout(QDialog* dialog, const char* label, QLineEdit* edit) {
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(label, dialog));
+    layout->addWidget(BuddyLabel(label, edit));
     layout->addWidget(edit);
     layout->addWidget(OkCancel(dialog, [dialog] { dialog->accept(); }));
     FitCaption(dialog);
@@ -68,7 +79,7 @@ CNewVariableDlg::CNewVariableDlg(QWidget* parent)
                           "Enter new variable name without the enclosing ?? characters")) {
     setObjectName("170");
     setWindowTitle("Define New Variable");
-    OneEditLayout(this, "Variable name:", m_name);
+    OneEditLayout(this, "&Variable name:", m_name);
 }
 
 std::string CNewVariableDlg::Name() const {
@@ -91,7 +102,7 @@ CInsertVarDlg::CInsertVarDlg(QWidget* parent, const InsertContext& ctx, IWizardP
     cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
     connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("User variable:", this));
+    layout->addWidget(BuddyLabel("&User variable:", m_variables));
     layout->addWidget(m_variables);
     layout->addWidget(cancel);
     FitCaption(this);
@@ -129,7 +140,7 @@ CDataAssignDlg::CDataAssignDlg(QWidget* parent, const InsertContext& ctx, Insert
         const char* id;
         const char* text;
     } operators[] = {
-        {"1023", "+"},  {"1000", "-"},  {"1004", "*"},    {"1001", "/"},  {"1005", "/i"},
+        {"1023", "+"},  {"1000", "-"},  {"1004", "*"},    {"1001", "/"},  {"1005", "/&i"},
         {"1007", "%"},  {"1018", "~"},  {"1016", "|"},    {"1015", "&&"}, {"1017", "!"},
         {"1010", "<"},  {"1009", ">"},  {"1011", ">="},   {"1012", "<="}, {"1013", "=="},
         {"1014", "!="}, {"1020", "||"}, {"1019", "&&&&"},
@@ -138,7 +149,7 @@ CDataAssignDlg::CDataAssignDlg(QWidget* parent, const InsertContext& ctx, Insert
     int at = 0;
     for (const auto& op : operators) {
         auto* button = MakeButton(this, op.id, op.text, "");
-        const QString inserted = QString(op.text).replace("&&", "&");
+        const QString inserted = ShownText(op.text);
         connect(button, &QPushButton::clicked, this, [this, inserted] {
             m_value->insert(inserted);
             m_value->setFocus();
@@ -148,8 +159,8 @@ CDataAssignDlg::CDataAssignDlg(QWidget* parent, const InsertContext& ctx, Insert
     }
 
     auto* form = new QFormLayout;
-    form->addRow("Variable:", m_variables);
-    form->addRow("Value:", m_value);
+    form->addRow("&Variable:", m_variables);
+    form->addRow("V&alue:", m_value);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     auto* middle = new QHBoxLayout;
@@ -179,7 +190,7 @@ std::string CDataAssignDlg::Value() const {
 CHtmlPageDlg::CHtmlPageDlg(QWidget* parent, const InsertContext& ctx, InsertServices& services)
     : QDialog(parent),
       m_fileName(MakeLineEdit(this, "1003", "File name Quarn will give the HTML Page")),
-      m_inSubroutine(new QCheckBox("Place inside subroutine", this)),
+      m_inSubroutine(new QCheckBox("&Place inside subroutine", this)),
       m_subroutine(MakeLineEdit(this, "1004", "Name of the new subroutine", kMaxSubroutineName)) {
     setObjectName("141");
     setWindowTitle("Insert HTML Page");
@@ -192,7 +203,7 @@ CHtmlPageDlg::CHtmlPageDlg(QWidget* parent, const InsertContext& ctx, InsertServ
         if (inside) m_subroutine->setFocus();
     });
     auto* form = new QFormLayout;
-    form->addRow("File name:", m_fileName);
+    form->addRow("&File name:", m_fileName);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(PickerButtons(this, ctx, services, "Insert database data into filename",
@@ -200,7 +211,7 @@ CHtmlPageDlg::CHtmlPageDlg(QWidget* parent, const InsertContext& ctx, InsertServ
                                     [this] { return m_fileName; }));
     auto* subroutine = new QFormLayout;
     subroutine->addRow(m_inSubroutine);
-    subroutine->addRow("Subroutine name:", m_subroutine);
+    subroutine->addRow("&Subroutine name:", m_subroutine);
     layout->addLayout(subroutine);
     layout->addWidget(OkCancel(this, [this, &services] {
         if (m_fileName->text().isEmpty()) {
@@ -229,7 +240,7 @@ CSubroutineDlg::CSubroutineDlg(QWidget* parent)
           MakeLineEdit(this, "1003", "Enter a name for the new subroutine", kMaxSubroutineName)) {
     setObjectName("150");
     setWindowTitle("Insert Subroutine");
-    OneEditLayout(this, "Subroutine name:", m_name);
+    OneEditLayout(this, "&Subroutine name:", m_name);
 }
 
 std::string CSubroutineDlg::Name() const {
@@ -255,7 +266,7 @@ CGosubDlg::CGosubDlg(QWidget* parent, const std::vector<std::string>& names)
     cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
     connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Subroutine:", this));
+    layout->addWidget(BuddyLabel("&Subroutine:", m_names));
     layout->addWidget(m_names);
     layout->addWidget(cancel);
     FitCaption(this);
@@ -273,8 +284,8 @@ CEmailDlg::CEmailDlg(QWidget* parent, const InsertContext& ctx, InsertServices& 
       m_target(m_server) {
     setObjectName("136");
     setWindowTitle("Insert e-mail");
-    auto* none = MakeRadio(this, "1000", "No formatting", "Send e-mail exactly as typed");
-    auto* autoFormat = MakeRadio(this, "1001", "Auto-format",
+    auto* none = MakeRadio(this, "1000", "&No formatting", "Send e-mail exactly as typed");
+    auto* autoFormat = MakeRadio(this, "1001", "Auto-f&ormat",
                                  "Strip extraneous tabs and carriage returns from e-mail");
     m_formatting->addButton(none, 0);
     m_formatting->addButton(autoFormat, 1);
@@ -285,10 +296,10 @@ CEmailDlg::CEmailDlg(QWidget* parent, const InsertContext& ctx, InsertServices& 
     }
 
     auto* form = new QFormLayout;
-    form->addRow("To:", m_to);
-    form->addRow("From:", m_from);
-    form->addRow("Mail server:", m_server);
-    form->addRow("Subject:", m_subject);
+    form->addRow("&To:", m_to);
+    form->addRow("F&rom:", m_from);
+    form->addRow("&Mail server:", m_server);
+    form->addRow("Su&bject:", m_subject);
     auto* formatting = new QGroupBox("Formatting", this);
     auto* radios = new QHBoxLayout(formatting);
     radios->addWidget(none);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_dialog_kit.h"
 #include "tolvane/insert_statements.h"
@@ -47,17 +48,17 @@ COne2manyrsDlg::COne2manyrsDlg(COne2manyrsWiz* wizard)
       m_function(new QButtonGroup(this)) {
     setObjectName("155");
     setWindowTitle(kCaption);
-    auto* getdata = MakeRadio(this, "1000", "&&getdata", "Build a getdata recordset");
-    auto* sql = MakeRadio(this, "1001", "&&sql", "Build an sql recordset");
+    auto* getdata = MakeRadio(this, "1000", "&&&getdata", "Build a getdata recordset");
+    auto* sql = MakeRadio(this, "1001", "&&&sql", "Build an sql recordset");
     m_function->addButton(getdata, 0);
     m_function->addButton(sql, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Select data connection", this));
+    layout->addWidget(BuddyLabel("Select data &connection", m_datasources));
     layout->addWidget(m_datasources);
-    layout->addWidget(new QLabel("Select \"one\" recordset", this));
+    layout->addWidget(BuddyLabel("Select \"&one\" recordset", m_recordsets));
     layout->addWidget(m_recordsets);
-    layout->addWidget(new QLabel("Select \"many\" recordset", this));
+    layout->addWidget(BuddyLabel("Select \"&many\" recordset", m_tables));
     layout->addWidget(m_tables, 1);
     auto* group = new QGroupBox("Recordset Function", this);
     auto* radios = new QHBoxLayout(group);
@@ -127,8 +128,8 @@ COne2manyrsDlg2::COne2manyrsDlg2(COne2manyrsWiz* wizard)
     auto* group = new QGroupBox("Recordset Fields", this);
     auto* lists = new QGridLayout(group);
     lists->addWidget(new QLabel("Select the key field in each recordset", group), 0, 0, 1, 2);
-    lists->addWidget(new QLabel("\"One\" recordset", group), 1, 0);
-    lists->addWidget(new QLabel("\"Many\" recordset", group), 1, 1);
+    lists->addWidget(BuddyLabel("\"&One\" recordset", m_oneColumns), 1, 0);
+    lists->addWidget(BuddyLabel("\"&Many\" recordset", m_manyColumns), 1, 1);
     lists->addWidget(m_oneColumns, 2, 0);
     lists->addWidget(m_manyColumns, 2, 1);
     auto* layout = new QVBoxLayout(this);

@@ -5,11 +5,9 @@
 #include <QWindow>
 #include <optional>
 
-namespace {
+#include "shared/widgets/screen_place.h"
 
-QMargins FrameOf(const QWidget& window) {
-    return window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
-}
+namespace {
 
 // Watches the window's own events for the first one after which its frame is known. Until then
 // its owner's frame stands in when it is shown (windows of one program are framed alike), so
@@ -28,13 +26,13 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QMargins frame = FrameOf(*window);
+        const QMargins frame = KnownFrameMargins(*window);
         if (frame.isNull()) {
             if (type != QEvent::Show) return false;
             m_asked = window->pos();
             const QWidget* owner = window->parentWidget();
             if (owner != nullptr && owner->isVisible())
-                window->resize(outer.shrunkBy(FrameOf(*owner->window())));
+                window->resize(outer.shrunkBy(KnownFrameMargins(*owner->window())));
             return false;
         }
         window->removeEventFilter(this);
@@ -52,7 +50,7 @@ private:
 }  // namespace
 
 void PlaceOuter(QWidget* window, const QRect& outer) {
-    const QMargins frame = window->isVisible() ? FrameOf(*window) : QMargins();
+    const QMargins frame = window->isVisible() ? KnownFrameMargins(*window) : QMargins();
     window->resize(outer.size().shrunkBy(frame));
     window->move(outer.topLeft());
     if (!frame.isNull()) return;

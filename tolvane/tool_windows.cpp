@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shared/widgets/caption_width.h"
 #include "tolvane/ed_app.h"
 
 CToolListWnd::CToolListWnd(const QString& title, const QString& tip, QWidget* owner)
@@ -15,12 +16,7 @@ CToolListWnd::CToolListWnd(const QString& title, const QString& tip, QWidget* ow
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_list(new QListWidget(this)) {
     setWindowTitle(title);
-    // Wide enough for the whole caption beside the window manager's icon and buttons (a caption
-    // font is bold; a window manager may keep its minimise and maximise buttons).
-    QFont captionFont = font();
-    captionFont.setBold(true);
-    const QFontMetrics caption(captionFont);
-    setMinimumWidth(caption.horizontalAdvance(title) + 8 * caption.height() + 24);
+    setMinimumWidth(CaptionWidth(*this, title));
     setSizeGripEnabled(true);
     m_list->setObjectName(QStringLiteral("1002"));
     m_list->setToolTip(tip);

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kScriptExtension = ".scp";
-constexpr int kDefaultOffset = 124;
+// Between the window and the main window when none was saved.
+constexpr int kDefaultGap = 4;
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -73,12 +74,12 @@ bool DeleteProjectScript(std::string_view name) {
     return fs::remove(path, error);
 }
 
-ScriptsWindowPlacement ReadScriptsPlacement(int frameLeft, int frameTop) {
+ScriptsWindowPlacement ReadScriptsPlacement(int frameLeft, int frameTop, int minimumWidth) {
     using namespace global_key;
-    return {g_settings.GetGlobal(WithDefault(pswindowx2, frameLeft - kDefaultOffset)),
-            g_settings.GetGlobal(WithDefault(pswindowy2, frameTop)),
-            g_settings.GetGlobal(pswindowx1), g_settings.GetGlobal(pswindowy1),
-            g_settings.GetGlobal(pswindowvis)};
+    const int width = std::max(g_settings.GetGlobal(pswindowx1), minimumWidth);
+    return {g_settings.GetGlobal(WithDefault(pswindowx2, frameLeft - width - kDefaultGap)),
+            g_settings.GetGlobal(WithDefault(pswindowy2, frameTop)), width,
+            g_settings.GetGlobal(pswindowy1), g_settings.GetGlobal(pswindowvis)};
 }
 
 void WriteScriptsPlacement(const ScriptsWindowPlacement& placement) {

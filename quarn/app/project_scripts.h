@@ -34,7 +34,8 @@ struct ScriptsWindowPlacement {
     bool operator==(const ScriptsWindowPlacement&) const = default;
 };
 
-// The saved placement; with none saved the window stands 124 pixels left of the main window's
-// left edge `frameLeft`, at its top `frameTop`.
-ScriptsWindowPlacement ReadScriptsPlacement(int frameLeft, int frameTop);
+// The saved placement, at least `minimumWidth` wide (the width its caption needs); with no place
+// saved the window stands 4 pixels left of the main window's left edge `frameLeft`, at its top
+// `frameTop`.
+ScriptsWindowPlacement ReadScriptsPlacement(int frameLeft, int frameTop, int minimumWidth = 0);
 void WriteScriptsPlacement(const ScriptsWindowPlacement& placement);

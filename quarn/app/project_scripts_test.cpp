@@ -85,8 +85,11 @@ TEST_F(ProjectScriptsTest, DeleteRemovesOnlyTheNamedFile) {
 
 TEST_F(ProjectScriptsTest, PlacementDefaultsBesideTheMainWindowAndIsKept) {
     EXPECT_EQ(ReadScriptsPlacement(300, 200), (ScriptsWindowPlacement{176, 200, 120, 222, 4}));
+    // A window kept wider for its caption still stands beside the main window, not over it.
+    EXPECT_EQ(ReadScriptsPlacement(300, 200, 190), (ScriptsWindowPlacement{106, 200, 190, 222, 4}));
     WriteScriptsPlacement({-20, 15, 300, 400, 0});
     EXPECT_EQ(ReadScriptsPlacement(300, 200), (ScriptsWindowPlacement{-20, 15, 300, 400, 0}));
+    EXPECT_EQ(ReadScriptsPlacement(300, 200, 350), (ScriptsWindowPlacement{-20, 15, 350, 400, 0}));
 }
 
 }  // namespace

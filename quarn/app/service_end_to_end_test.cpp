@@ -42,10 +42,11 @@ protected:
     std::string Project(std::string_view project, std::string_view name) const {
         return m_quarn.ProjectFile(project, name);
     }
-    // Starts quarn with its projects uploading to `ftp` and `extra` lines for section "default",
-    // and waits until its server answers.
-    void StartService(const fixtures::FtpServer& ftp, std::string_view extra = {}) {
-        ASSERT_EQ(m_quarn.Start(ftp, extra), "");
+    // Starts quarn with its projects uploading to `ftp`, `extra` lines for section "default" and
+    // `globalKeys` lines for section "global", and waits until its server answers.
+    void StartService(const fixtures::FtpServer& ftp, std::string_view extra = {},
+                      std::string_view globalKeys = {}) {
+        ASSERT_EQ(m_quarn.Start(ftp, extra, globalKeys), "");
         LineClient probe;
         ASSERT_TRUE(probe.Connect(m_quarn.Port()));
         EXPECT_EQ(probe.Line(), "220 Hi from Quarn Pro\r\n");
@@ -163,6 +164,26 @@ TEST_F(ServiceEndToEndTest, SigtermCancelsTheRunningJobWhichStillAnswersItsClien
     EXPECT_EQ(status, 0) << m_quarn.ErrorOutput();
     EXPECT_EQ(lines.back(), "ERROR 31- upload cancelled by user.");
     EXPECT_TRUE(client.ServerClosed());
+}
+
+// The scheduler's first look comes a minute after the start; a time of 0:00 has come by then on
+// any day, so the project is published by itself, and the output says why before the publish's
+// own lines.
+TEST_F(ServiceEndToEndTest, ATimetabledPublishSaysSoBeforeItsLines) {
+    StartService(m_ftp, {},
+                 "autopub=1\r\nautopubproj=shop\r\nnumberoftimes=1\r\nctime0=0:00\r\n"
+                 "timermon=1\r\ntimertues=1\r\ntimerwed=1\r\ntimerthurs=1\r\ntimerfri=1\r\n"
+                 "timersat=1\r\ntimersun=1\r\n");
+    std::string line;
+    std::vector<std::string> lines;
+    while (m_quarn.Process().ReadLine(line, Clock::now() + 3 * kLimit)) {
+        lines.push_back(line);
+        if (line == "Publish operation complete.") break;
+    }
+    ASSERT_FALSE(lines.empty()) << m_quarn.ErrorOutput();
+    EXPECT_EQ(lines.front(), "Timetabled publish of project shop");
+    EXPECT_EQ(lines.back(), "Publish operation complete.");
+    EXPECT_EQ(FileText(m_ftp.RootFile("index.html")), "shop");
 }
 
 }  // namespace

@@ -160,6 +160,8 @@ int Ctaskthread::RunJob(const TaskJob& job, std::string& jobProject) {
 
 int Ctaskthread::AutoPublish(std::string& jobProject) {
     const std::string name = g_settings.GetGlobal(global_key::autopubproj);
+    // A publish nobody clicked for says where it came from before its own lines.
+    PostStatusText(m_hMainWnd, std::string(kTimetabledPublish) + name);
     const std::string previousProject = g_strProject.Get();
     const std::string previousDir = g_szProjectDir.Get();
     if (!EnterListedProject(name)) {

@@ -12,10 +12,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/message_queue.h"
 #include "quarn/app/job_thread.h"
 #include "quarn/app/task_job.h"
+
+// The first status line of a timetabled publish, followed by the project's name.
+inline constexpr std::string_view kTimetabledPublish = "Timetabled publish of project ";
 
 class Ctaskthread : public ITaskPoster {
 public:

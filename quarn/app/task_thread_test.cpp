@@ -157,7 +157,8 @@ TEST_F(TaskThreadTest, AutoPublishOfAnUnlistedProjectFailsAndKeepsTheActiveProje
     Script(kProject, "err.scp", "&html(\"error.html\"){x}");
     const std::string error = "ERROR 2- attempt made to auto-publish non existent project.";
     const std::vector<std::string> events = Run({TaskJob{TASK_AUTOPUBLISH, 0, "", kNoRequester}});
-    const std::vector<std::string> expected = {"BUSY", "ERROR", "IDLE", error};
+    const std::vector<std::string> expected = {"BUSY", "Timetabled publish of project gone",
+                                               "ERROR", "IDLE", error};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(g_strProject.Get(), kProject);
     EXPECT_EQ(g_szProjectDir.Get(), ProjectDir(kProject));
@@ -174,6 +175,10 @@ TEST_F(TaskThreadTest, AutoPublishPublishesTheChosenProjectForTheJobOnly) {
     Set(kOther, project_key::errorscript, "err.scp");
     Script(kOther, "fails.scp", "&die(\"second script\")");
     const std::vector<std::string> events = Run({TaskJob{TASK_AUTOPUBLISH, 0, "", kNoRequester}});
+    // Said before the publish's own lines, so a publish nobody clicked for is no mystery.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "BUSY");
+    EXPECT_EQ(events[1], "Timetabled publish of project shop");
     EXPECT_EQ(events.back(), kComplete);  // the error script's final message
     EXPECT_EQ(FileText(ProjectDir(kOther) + "/html/index.html"), "shop");
     // The failure is the auto-published project's, and so is its error script.

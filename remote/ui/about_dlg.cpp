@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "remote/ui/remote_icon.h"
+#include "shared/widgets/caption_width.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("100");
@@ -25,5 +26,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(CaptionWidth(*this, windowTitle()) - margins.left() - margins.right());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -25,7 +25,8 @@ private slots:
         QStringList problems = fixtures::AccessKeyProblems(main);
         for (const std::unique_ptr<QWidget>& window : windows)
             problems << fixtures::AccessKeyProblems(*window);
-        QVERIFY2(problems.isEmpty(), qPrintable("\n" + problems.join("\n")));
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems),
+                 "the access key problems are listed above");
     }
 };
 

@@ -21,6 +21,7 @@
 #include "remote/ui/about_dlg.h"
 #include "remote/ui/remote_settings_dlg.h"
 #include "remote/ui/remote_ui_test_support.h"
+#include "tests/fixtures/caption_fit.h"
 #include "tests/fixtures/qt_test_registry.h"
 #include "tests/fixtures/scripted_ftp_server.h"
 
@@ -257,6 +258,7 @@ private slots:
             QCOMPARE(modal.objectName(), QString("100"));
             QCOMPARE(modal.windowTitle(), QString("About remote"));
             QCOMPARE(modal.findChild<QLabel*>("version")->text(), QString("Quarn remote V1.2"));
+            QCOMPARE(fixtures::CaptionCutProblem(modal), QString());
             SaveScreenshot(modal, "remote_about");
             qobject_cast<QDialog*>(&modal)->accept();
         });

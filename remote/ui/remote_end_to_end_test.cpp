@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -202,14 +203,8 @@ private slots:
     }
 
     void aLogOnAfterFailedAttemptsIsToldItIsDelayed() {
-        for (int i = 0; i < 10; ++i) {
-            fixtures::LineClient guess;
-            QVERIFY(guess.Connect(m_quarn->Port()));
-            QCOMPARE(guess.Line(), std::string("220 Hi from Quarn Pro\r\n"));
-            QVERIFY(guess.Send("USER admin\r\nPASS wrong\r\n"));
-            QCOMPARE(guess.Lines(2),
-                     std::string("331 Password required for admin\r\n530 Access denied\r\n"));
-        }
+        GuessPasswords();
+        if (QTest::currentTestFailed()) return;
         // remote connects from the same address, so its answer waits too.
         CRemoteSession session;
         int delays = 0;
@@ -222,6 +217,32 @@ private slots:
         QCOMPARE(next.LogOn("127.0.0.1", m_quarn->Port(), "bob", "Pw 2", [&] { ++delays; }),
                  std::optional<RemoteMessage>());
         QCOMPARE(delays, 1);
+    }
+
+    void theWindowShowsADelayedLogOnAndAnswersClicksMeanwhile() {
+        GuessPasswords();
+        if (QTest::currentTestFailed()) return;
+        CRecordingRemoteMessages messages;
+        SettingsFixture settings;
+        QVERIFY(settings.Put({"127.0.0.1", m_quarn->Port(), "admin", "s3cret", "ok.scp", ""}));
+        CRemoteDlg dialog(settings.store, messages);
+        dialog.show();
+        auto* status = dialog.findChild<QLabel*>("status");
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 60000);
+        QCOMPARE(status->text(), QString("The server is delaying the logon\nafter failed attempts. "
+                                         "Please wait..."));
+        SaveScreenshot(dialog, "remote_logon_delayed");
+        // The log-on's end is handled by this thread, so it cannot come between.
+        ClickButton(dialog, "1006");
+        QCOMPARE(messages.shown.size(), std::size_t(1));
+        QCOMPARE(messages.shown[0], remote_message::StillLoggingOn(true));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 60000);
+        QVERIFY(!status->isVisible());
+        QCOMPARE(messages.shown.size(), std::size_t(1));
+        ClickButton(dialog, "1000");
+        QVERIFY(messages.WaitForCount(2));
+        QCOMPARE(messages.shown[1], remote_message::CommandSuccessful());
     }
 
     void aFailedLogOnLeavesEveryButtonRefused_data() {
@@ -250,6 +271,18 @@ private slots:
     }
 
 private:
+    // Enough refused logons from this address that the server delays the next password answer.
+    void GuessPasswords() const {
+        for (int i = 0; i < 10; ++i) {
+            fixtures::LineClient guess;
+            QVERIFY(guess.Connect(m_quarn->Port()));
+            QCOMPARE(guess.Line(), std::string("220 Hi from Quarn Pro\r\n"));
+            QVERIFY(guess.Send("USER admin\r\nPASS wrong\r\n"));
+            QCOMPARE(guess.Lines(2),
+                     std::string("331 Password required for admin\r\n530 Access denied\r\n"));
+        }
+    }
+
     std::unique_ptr<fixtures::FtpServer> m_ftp;
     std::unique_ptr<fixtures::QuarnService> m_quarn;
 };

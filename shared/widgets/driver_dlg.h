@@ -9,8 +9,8 @@
 
 class QListWidget;
 
-// How one program shows the dialog: its id and caption, the text above the list, the list's id
-// and tooltip (none when empty).
+// How one program shows the dialog: its id and caption, the text above the list (whose access key
+// leads to the list), the list's id and tooltip (none when empty).
 struct DriverDialogLook {
     const char* dialogId;
     const char* caption;
@@ -20,12 +20,12 @@ struct DriverDialogLook {
 };
 
 inline constexpr DriverDialogLook kEditorDriverDialog = {"134", "Select ODBC Driver",
-                                                         "Available ODBC drivers", "1002",
+                                                         "&Available ODBC drivers", "1002",
                                                          "Select the ODBC driver you wish to use"};
 inline constexpr DriverDialogLook kWizardDriverDialog = {
     "147", "Kestrel",
     "Kestrel was unable to determine which ODBC driver to use for the file you selected. Please "
-    "select a driver from the list box.",
+    "select a driver from the &list box.",
     "1003", ""};
 
 class CDriverDlg : public QDialog {

@@ -15,7 +15,7 @@ private slots:
         CDriverDlg dialog(nullptr, {"SQLite3", "postgreSQL ANSI", "FreeTDS"});
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QString("Select ODBC Driver"));
-        QVERIFY(dialog.findChild<QLabel*>()->text() == "Available ODBC drivers");
+        QVERIFY(dialog.findChild<QLabel*>()->text() == "&Available ODBC drivers");
         auto* list = dialog.findChild<QListWidget*>("1002");
         QVERIFY(list != nullptr);
         QCOMPARE(list->toolTip(), QString("Select the ODBC driver you wish to use"));

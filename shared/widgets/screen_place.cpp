@@ -29,8 +29,7 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QMargins frame =
-            window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
+        const QMargins frame = KnownFrameMargins(*window);
         if (frame.isNull()) return false;
         window->removeEventFilter(this);
         const QRect outer = window->frameGeometry();
@@ -48,6 +47,14 @@ private:
 };
 
 }  // namespace
+
+QMargins KnownFrameMargins(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    const bool building =
+        frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0;
+    return building ? QMargins() : frame;
+}
 
 QRect PrimaryAvailableArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();

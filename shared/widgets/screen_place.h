@@ -1,9 +1,15 @@
 #pragma once
 // Opening a window at a saved place that may lie partly or wholly off today's screen.
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
+
+// The window manager's frame around `window`, or none while it is not known: before the window
+// is framed, and while the window manager is still building the frame (its frame window not yet
+// sized, which shows as negative margins).
+QMargins KnownFrameMargins(const QWidget& window);
 
 // The free area of the primary screen (the desktop without its panels).
 QRect PrimaryAvailableArea();

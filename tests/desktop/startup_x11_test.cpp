@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/desktop/x_top_levels.h"
@@ -25,6 +28,7 @@
 #include "tests/fixtures/spawn_program.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/text.h"
+#include "tests/fixtures/x_input.h"
 #include "tests/fixtures/xvfb_server.h"
 
 namespace {
@@ -216,6 +220,52 @@ TEST_F(StartupX11Test, AScriptDroppedOnTheWindowRunsAndASignalEndsItsJob) {
     EXPECT_TRUE(fs::exists(m_programDir.File("projects/default/html/dropped.html")))
         << "the dropped script did not run\n"
         << ErrorText("quarn.err");
+
+    quarn.Signal(SIGTERM);
+    std::vector<std::string> lines;
+    EXPECT_EQ(quarn.Finish(lines, Clock::now() + kLimit), 0) << ErrorText("quarn.err");
+}
+
+// The readme prompt answered from the keyboard as a person does: Enter is YES, and the browser
+// setting names a helper whose path has a blank and a non-ASCII letter in it. That file is
+// started, with the readme as its argument.
+TEST_F(StartupX11Test, EnterOnTheReadmePromptStartsTheBrowserSettingsFile) {
+    const std::string viewer = m_runtimeDir.File(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e viewer.sh");
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
+                             "mv \"$0.args.new\" \"$0.args\"\n";
+    ASSERT_EQ(::chmod(viewer.c_str(), 0755), 0);
+    std::ofstream(m_programDir.File("Quarn.ini"))
+        << "[global]\r\nreadme=1\r\nsplashscr=0\r\nwebb=" << viewer << "\r\n";
+    ProgramProcess quarn;
+    ASSERT_EQ(Start(quarn, "quarn.err"), "");
+    const long pid = quarn.Pid();
+    unsigned long prompt = 0;
+    ASSERT_TRUE(WaitForWindows([&](const std::vector<TopLevel>& windows) {
+        const int at = StackPosition(
+            windows, [pid](const TopLevel& w) { return w.pid == pid && w.name == "Quarn"; });
+        if (at >= 0) prompt = windows[at].id;
+        return at >= 0;
+    })) << "the readme prompt never showed:\n"
+        << Windows() << ErrorText("quarn.err");
+
+    // Keys go where the X server's focus is, as a person's do.
+    ASSERT_EQ(::setenv("DISPLAY", m_x.Display().c_str(), 1), 0);
+    ASSERT_TRUE(fixtures::HasXInput());
+    const auto deadline = Clock::now() + kLimit;
+    while (fixtures::XFocusWindow() != prompt) {
+        ASSERT_LT(Clock::now(), deadline) << "the prompt never had the keyboard";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fixtures::XKeys("Return"));
+    std::optional<std::string> args;
+    while (!(args = fixtures::ReadTextFile(viewer + ".args"))) {
+        ASSERT_LT(Clock::now(), deadline) << "the browser setting's file never ran\n"
+                                          << ErrorText("quarn.err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(*args, m_programDir.File("readme.txt") + "\n");
 
     quarn.Signal(SIGTERM);
     std::vector<std::string> lines;

@@ -2,28 +2,18 @@
 // with awkward names and values: blanks, quotes, "#", non-ASCII text and NULLs.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "kestrel/kestrel_app.h"
-#include "tests/fixtures/dovecot_server.h"
 #include "tests/fixtures/postgres_cluster.h"
-#include "tests/fixtures/program_process.h"
 #include "tests/fixtures/run_command.h"
-#include "tests/fixtures/spawn_program.h"
 #include "tests/fixtures/sqlite_database.h"
-#include "tests/fixtures/temp_dir.h"
+#include "tests/kestrel/generated_scripts_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kShop =
     "CREATE TABLE \"Kind List\" (KindId INTEGER, \"Kind Name\" TEXT);"
@@ -35,61 +25,13 @@ constexpr std::string_view kShop =
     "CREATE TABLE \"we\"\"ird\" (\"a b\" TEXT, \"n\"\"q\" TEXT);"
     "INSERT INTO \"we\"\"ird\" VALUES ('A & B #1 {x}', 'Crème \"?\"');";
 
-std::string WithoutCr(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
-// A program directory with quarn and the project "default"; the wizard writes into the project.
-class GeneratedScriptsTest : public testing::Test {
+// The shop's SQLite database behind the wizard's answers.
+class GeneratedScriptsTest : public GeneratedScriptsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_programDir.Ok()) << m_programDir.Error();
-        ASSERT_TRUE(m_runtimeDir.Ok()) << m_runtimeDir.Error();
         ASSERT_TRUE(m_database.Ok()) << m_database.Error();
-        std::string error;
-        ASSERT_TRUE(fixtures::InstallProgram(QUARN_BINARY, m_programDir.File("quarn"), &error))
-            << error;
-        fs::create_directories(Html());
-        ASSERT_TRUE(fixtures::WriteTextFile(m_programDir.File("Quarn.ini"),
-                                            "[global]\r\nprofile0=default\r\n", &error))
-            << error;
-        m_app.m_strDirectory = Project();
+        GeneratedScriptsFixture::SetUp();
         m_app.m_strConnect = m_database.ConnectionString();
-    }
-    std::string Project() const { return m_programDir.File("projects/default"); }
-    std::string Html() const { return Project() + "/html"; }
-
-    // Escapes the answers, writes the script and runs it; quarn's status lines.
-    std::vector<std::string> GenerateAndRun(int type) {
-        m_app.m_nScriptType = type;
-        m_app.EscapeAnswers();
-        EXPECT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
-        return RunQuarn(m_app.m_strScriptFile);
-    }
-    // Runs `script` of the project through quarn, which must succeed; its status lines. The run
-    // has a home and runtime directory of its own, so that runs of parallel tests are not taken
-    // for a second instance.
-    std::vector<std::string> RunQuarn(const std::string& script) const {
-        const std::vector<std::string> env = fixtures::QuarnRunEnvironment(
-            {"TZ=UTC", "HOME=" + m_programDir.Path(), "XDG_RUNTIME_DIR=" + m_runtimeDir.Path()});
-        fixtures::ProgramProcess run;
-        const std::string err = m_runtimeDir.File("stderr");
-        EXPECT_EQ(run.Start(m_programDir.File("quarn"), {script}, Project(), env, err), "");
-        std::vector<std::string> lines;
-        EXPECT_EQ(
-            run.Finish(lines, fixtures::ProgramProcess::Clock::now() + std::chrono::seconds(60)), 0)
-            << testing::PrintToString(lines) << fixtures::ReadTextFile(err).value_or("");
-        return lines;
-    }
-    // Every file under the HTML root, by name relative to it.
-    std::map<std::string, std::string> Pages() const {
-        std::map<std::string, std::string> pages;
-        for (const auto& entry : fs::recursive_directory_iterator(Html()))
-            if (entry.is_regular_file())
-                pages[fs::relative(entry.path(), Html()).string()] =
-                    WithoutCr(fixtures::ReadTextFile(entry.path().string()).value_or(""));
-        return pages;
     }
 
     // Writes the web-form project for the table Entries (Name, Note, Evil) of m_app's data
@@ -97,26 +39,10 @@ protected:
     // perl, delivers the mail the script sends into `pop3` beside a mail of another kind, and
     // runs the collecting script through quarn.
     void CarryFormIntoTable(fixtures::DovecotServer& pop3) {
-        // The mail program: records its arguments and the mail it is given.
-        const std::string mailer = m_programDir.File("sendmail");
-        std::string error;
-        ASSERT_TRUE(fixtures::WriteTextFile(mailer,
-                                            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
-                                            "cat > \"$0.mail\"\n",
-                                            &error))
-            << error;
-        ASSERT_EQ(::chmod(mailer.c_str(), 0755), 0);
         m_app.m_strTable = "Entries";
         m_app.m_arrFields = {"Note", "Name"};
-        m_app.m_strMailProgram = mailer;
-        m_app.m_strEmail = "forms@example.org";
-        m_app.m_strAcceptedUrl = "http://example.org/thanks$.html";
-        m_app.m_strPop3Server = pop3.Host();
-        m_app.m_strPop3Logon = pop3.User();
-        m_app.m_strPop3Password = pop3.Password();
-        m_app.m_nScriptType = 6;
-        m_app.EscapeAnswers();
-        ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
+        WriteFormProject(pop3);
+        if (HasFatalFailure()) return;
 
         const std::string form = fixtures::ReadTextFile(Project() + "/webform.html").value_or("");
         EXPECT_NE(form.find("<FORM ACTION=\"/cgi-bin/webform.pl\" ACCEPT-CHARSET=\"UTF-8\">\r\n"
@@ -129,42 +55,23 @@ protected:
         EXPECT_EQ(info.st_mode & 0777, 0600u);
 
         // The browser's GET of the form, with a field the form does not have.
-        std::string output;
-        ASSERT_EQ(fixtures::RunCommand({"env", "REQUEST_METHOD=GET",
-                                        "QUERY_STRING=Name=O%27Brien+%26+Co&Note=50%25+off%3F"
-                                        "&Evil=1%27%29%3B+DROP+TABLE+Entries%3B--&broken",
-                                        "perl", Project() + "/webform.pl"},
-                                       &output),
-                  0)
-            << output;
-        EXPECT_EQ(output, "Location: http://example.org/thanks$.html\n\n");
-        EXPECT_EQ(fixtures::ReadTextFile(mailer + ".args"), "-t\n");
-        const std::string mail = fixtures::ReadTextFile(mailer + ".mail").value_or("");
+        const std::string mail = PostForm(
+            "Name=O%27Brien+%26+Co&Note=50%25+off%3F&Evil=1%27%29%3B+DROP+TABLE+Entries%3B--"
+            "&broken");
+        EXPECT_EQ(fixtures::ReadTextFile(Mailer() + ".args"), "-t\n");
         EXPECT_EQ(mail,
                   "To: forms@example.org\nFrom: Web Server\nSubject: QuarnXXG1846G\n\n"
                   "Name=O%27Brien+%26+Co&Note=50%25+off%3F"
                   "&Evil=1%27%29%3B+DROP+TABLE+Entries%3B--&broken");
+        std::string error;
         ASSERT_TRUE(pop3.AddMessage("form", mail, &error)) << error;
         ASSERT_TRUE(pop3.AddMessage("other", "Subject: hello\n\nName=x", &error)) << error;
-
-        // The script as generated asks the standard POP3 port; the test's server listens elsewhere.
-        const std::string script = Project() + "/webform.scp";
-        std::string collecting = fixtures::ReadTextFile(script).value_or("");
-        const std::string logon = "\"" + pop3.Password() + "\")\r\n";
-        ASSERT_NE(collecting.find(logon), std::string::npos) << collecting;
-        collecting.replace(
-            collecting.find(logon), logon.size(),
-            "\"" + pop3.Password() + "\",0," + std::to_string(pop3.Port()) + ")\r\n");
-        ASSERT_TRUE(fixtures::WriteTextFile(script, collecting, &error)) << error;
-        RunQuarn("webform.scp");
+        CollectMails(pop3);
         // Every mail was taken from the mailbox.
         EXPECT_TRUE(pop3.Messages().empty());
     }
 
-    fixtures::TempDir m_programDir{"kestrel_scripts"};
-    fixtures::TempDir m_runtimeDir{"kestrel_scripts_runtime"};
     fixtures::SqliteDatabase m_database{kShop};
-    CKestrelApp m_app;
 };
 
 // One answer set: what differs from the shop's defaults, and the pages (CR LF as LF) it must give.
@@ -321,11 +228,7 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(Html());
-        fs::create_directories(Html());
-        m_app = CKestrelApp();
-        m_app.m_strDirectory = Project();
-        m_app.m_strConnect = m_database.ConnectionString();
+        StartOver(m_database.ConnectionString());
         ShopAnswers(m_app);
         c.answer(m_app);
         const std::vector<std::string> lines = GenerateAndRun(c.type);
@@ -350,7 +253,6 @@ TEST_F(GeneratedScriptsTest, EveryKindRunsAgainstPostgreSql) {
         &error);
     ASSERT_FALSE(database.empty()) << error;
     const auto answers = [&](CKestrelApp& app) {
-        app.m_strConnect = cluster.ConnectionString(database);
         app.m_strTable = "lines";
         app.m_arrFields = {"note", "name"};
         app.m_strLinkField = "name";
@@ -393,38 +295,13 @@ TEST_F(GeneratedScriptsTest, EveryKindRunsAgainstPostgreSql) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        fs::remove_all(Html());
-        fs::create_directories(Html());
-        m_app = CKestrelApp();
-        m_app.m_strDirectory = Project();
+        StartOver(cluster.ConnectionString(database));
         answers(m_app);
         const std::vector<std::string> lines = GenerateAndRun(c.type);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "Script execution complete.");
         EXPECT_EQ(Pages(), c.pages);
     }
-}
-
-// The rows of `sql` in `database`, each row's columns joined by "|" (NULL as "-").
-std::vector<std::string> Rows(const std::string& database, const char* sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                row += (i ? "|" : "") +
-                       (text ? std::string(reinterpret_cast<const char*>(text)) : std::string("-"));
-            }
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
 }
 
 // What the form's reader typed, as the table must hold it; the stray field Evil stays NULL.
@@ -438,7 +315,9 @@ TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoTheTable) {
     if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
     CarryFormIntoTable(pop3);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(Rows(m_database.Path(), kEntriesQuery), kTypedEntries);
+    std::vector<std::string> rows;
+    ASSERT_TRUE(SqliteRows(m_database.Path(), kEntriesQuery, &rows));
+    EXPECT_EQ(rows, kTypedEntries);
 }
 
 TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoAPostgreSqlTable) {

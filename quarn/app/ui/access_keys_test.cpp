@@ -73,7 +73,8 @@ private slots:
             }
             problems << fixtures::AccessKeyProblems(*window);
         }
-        QVERIFY2(problems.isEmpty(), qPrintable("\n" + problems.join("\n")));
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems),
+                 "the access key problems are listed above");
     }
 };
 

@@ -25,6 +25,7 @@
 #include "quarn/services/program_context.h"
 #include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
+#include "tests/fixtures/caption_fit.h"
 #include "tests/fixtures/ftp_server.h"
 #include "tests/fixtures/qt_test_registry.h"
 
@@ -119,6 +120,10 @@ private slots:
         post(FRAME_PROGRESS_UPDATE);
         QCOMPARE(frame.ProgressDlg()->Position(), 40);
         QCOMPARE(frame.ProgressDlg()->windowTitle(), QString("Uploading file 3 of 5  (x.html)"));
+        // A long upload's caption shows whole, not as "Uploading file 19... 00 (p1966.html)".
+        g_szProgressText.Set("Uploading file 19 of 6000  (p1966.html)");
+        post(FRAME_PROGRESS_UPDATE);
+        QCOMPARE(fixtures::CaptionCutProblem(*frame.ProgressDlg()), QString());
         SaveScreenshot(frame, "main_window_busy");
         SaveScreenshot(*frame.ProgressDlg(), "progress_window");
         post(FRAME_PROGRESS_CLOSE);

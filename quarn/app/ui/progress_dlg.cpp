@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "quarn/services/program_context.h"
+#include "shared/widgets/caption_width.h"
 
 CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), m_bar(new QProgressBar(this)) {
     setObjectName("160");
@@ -26,6 +27,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent), m_bar(new QProgre
 void CProgressDlg::SetProgress(int position, const QString& caption) {
     m_bar->setValue(position);
     setWindowTitle(caption);
+    FitCaption(*this);
 }
 
 int CProgressDlg::Position() const {

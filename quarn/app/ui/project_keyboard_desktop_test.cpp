@@ -105,11 +105,27 @@ private slots:
         QVERIFY(fixtures::XKeys("Return"));
         QTRY_COMPARE(Active(), QString("keys1"));
 
-        // Project, Delete Project, and OK in the question, whichever button it starts on.
-        WhenModalHasTheKeyboard([](QWidget& box) {
+        // Project, Delete Project: Enter in the question keeps the project, as the question starts
+        // on Cancel.
+        bool asked = false;
+        WhenModalHasTheKeyboard([&asked](QWidget& box) {
+            asked = true;
             SaveScreenshot(box, "delete_project_question");
-            if (QApplication::focusWidget() != box.findChild<QWidget*>("1"))
-                QVERIFY(fixtures::XKeys("Tab"));
+            QCOMPARE(QApplication::focusWidget(), box.findChild<QWidget*>("2"));
+            QVERIFY(fixtures::XKeys("Return"));
+        });
+        QTRY_COMPARE(QApplication::activeWindow(), &frame);
+        QVERIFY(fixtures::XKeys("Alt_L+p"));
+        QVERIFY(fixtures::XKeys("d"));
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Active(), QString("keys1"));
+        QVERIFY(std::filesystem::is_directory(quarn.ProjectDir("keys1")));
+
+        // Again, with Tab over to OK.
+        WhenModalHasTheKeyboard([](QWidget& box) {
+            QVERIFY(fixtures::XKeys("Tab"));
+            QTRY_COMPARE(QApplication::focusWidget(), box.findChild<QWidget*>("1"));
             QVERIFY(fixtures::XKeys("Return"));
         });
         QTRY_COMPARE(QApplication::activeWindow(), &frame);

@@ -16,6 +16,7 @@
 #include "quarn/services/program_context.h"
 #include "quarn/services/prompt.h"
 #include "quarn/services/settings.h"
+#include "shared/widgets/caption_width.h"
 #include "shared/widgets/screen_place.h"
 #include "shared/widgets/ui_text.h"
 
@@ -49,6 +50,7 @@ CProjectScriptsDlg::CProjectScriptsDlg(QWidget* owner, ITaskPoster& tasks, IFram
       m_list(new CScriptListBox(this, m_menu)) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle("Project Scripts");
+    setMinimumWidth(CaptionWidth(*this, windowTitle()));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setSizeGripEnabled(true);
@@ -124,7 +126,7 @@ void CProjectScriptsDlg::ShowError(std::string_view text) {
 
 void CProjectScriptsDlg::RestorePlacement(QPoint frameTopLeft) {
     const ScriptsWindowPlacement placement =
-        ReadScriptsPlacement(frameTopLeft.x(), frameTopLeft.y());
+        ReadScriptsPlacement(frameTopLeft.x(), frameTopLeft.y(), minimumWidth());
     PlaceOnScreen(this, {placement.left, placement.top, placement.width, placement.height});
     m_nShow = placement.show != kHidden ? kShown : kHidden;
     emit ShowStateChanged(m_nShow != kHidden);

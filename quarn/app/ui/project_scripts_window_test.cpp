@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "quarn/app/ui/frame_commands.h"
@@ -16,6 +17,7 @@
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
+#include "tests/fixtures/caption_fit.h"
 #include "tests/fixtures/qt_test_registry.h"
 
 namespace {
@@ -207,9 +209,12 @@ private slots:
         QAction* toggle = frame.Command(frame_command::kShowScripts);
         QVERIFY(toggle->isEnabled());
         QVERIFY(toggle->isChecked());
-        // With nothing saved it stands beside the main window.
-        QCOMPARE(window.pos(), frame.pos() - QPoint(124, 0));
-        QCOMPARE(window.size(), QSize(120, 222));
+        // With nothing saved it stands beside the main window (but on the screen), as wide as its
+        // caption needs.
+        const int width = std::max(120, window.minimumWidth());
+        QCOMPARE(window.pos(), QPoint(std::max(0, frame.x() - width - 4), frame.y()));
+        QCOMPARE(window.size(), QSize(width, 222));
+        QCOMPARE(fixtures::CaptionCutProblem(window), QString());
 
         // It follows the main window.
         QVERIFY(QTest::qWaitForWindowExposed(&frame));

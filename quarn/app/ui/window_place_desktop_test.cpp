@@ -49,7 +49,7 @@ private slots:
         QVERIFY(quarn.Ok());
         QVERIFY(quarn.frame->ExitProgram());
         const Keys start{{"windowx", 640},    {"windowy", 420},    {"windowx2", 300},
-                         {"windowy2", 200},   {"pswindowx1", 170}, {"pswindowy1", 320},
+                         {"windowy2", 200},   {"pswindowx1", 330}, {"pswindowy1", 320},
                          {"pswindowx2", 297}, {"pswindowy2", 352}};
         for (const IntKey& key : kPlaceKeys)
             g_settings.Set(kGlobalSection, key, start.at(std::string(key.name)));

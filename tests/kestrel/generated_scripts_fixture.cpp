@@ -1,0 +1,131 @@
+#include "tests/kestrel/generated_scripts_fixture.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "tests/fixtures/program_process.h"
+#include "tests/fixtures/run_command.h"
+#include "tests/fixtures/spawn_program.h"
+
+namespace fs = std::filesystem;
+
+bool SqliteRows(const std::string& path, const std::string& sql, std::vector<std::string>* rows) {
+    rows->clear();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const unsigned char* text = sqlite3_column_text(statement, i);
+            row += (i ? "|" : "") +
+                   (text ? std::string(reinterpret_cast<const char*>(text)) : std::string("-"));
+        }
+        rows->push_back(row);
+    }
+    ok = ok && step == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ok;
+}
+
+void GeneratedScriptsFixture::SetUp() {
+    ASSERT_TRUE(m_programDir.Ok()) << m_programDir.Error();
+    ASSERT_TRUE(m_runtimeDir.Ok()) << m_runtimeDir.Error();
+    std::string error;
+    ASSERT_TRUE(fixtures::InstallProgram(QUARN_BINARY, m_programDir.File("quarn"), &error))
+        << error;
+    fs::create_directories(Html());
+    ASSERT_TRUE(fixtures::WriteTextFile(m_programDir.File("Quarn.ini"),
+                                        "[global]\r\nprofile0=default\r\n", &error))
+        << error;
+    m_app.m_strDirectory = Project();
+}
+
+void GeneratedScriptsFixture::StartOver(const std::string& connect) {
+    fs::remove_all(Html());
+    fs::create_directories(Html());
+    m_app = CKestrelApp();
+    m_app.m_strDirectory = Project();
+    m_app.m_strConnect = connect;
+}
+
+std::vector<std::string> GeneratedScriptsFixture::GenerateAndRun(int type) {
+    m_app.m_nScriptType = type;
+    m_app.EscapeAnswers();
+    EXPECT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
+    return RunQuarn(m_app.m_strScriptFile);
+}
+
+std::vector<std::string> GeneratedScriptsFixture::RunQuarn(const std::string& script) const {
+    const std::vector<std::string> env = fixtures::QuarnRunEnvironment(
+        {"TZ=UTC", "HOME=" + m_programDir.Path(), "XDG_RUNTIME_DIR=" + m_runtimeDir.Path()});
+    fixtures::ProgramProcess run;
+    const std::string err = m_runtimeDir.File("stderr");
+    EXPECT_EQ(run.Start(m_programDir.File("quarn"), {script}, Project(), env, err), "");
+    std::vector<std::string> lines;
+    EXPECT_EQ(run.Finish(lines, fixtures::ProgramProcess::Clock::now() + std::chrono::seconds(60)),
+              0)
+        << testing::PrintToString(lines) << fixtures::ReadTextFile(err).value_or("");
+    return lines;
+}
+
+std::map<std::string, std::string> GeneratedScriptsFixture::Pages() const {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::recursive_directory_iterator(Html())) {
+        if (!entry.is_regular_file()) continue;
+        std::string text = fixtures::ReadTextFile(entry.path().string()).value_or("");
+        std::erase(text, '\r');
+        pages[fs::relative(entry.path(), Html()).string()] = text;
+    }
+    return pages;
+}
+
+void GeneratedScriptsFixture::WriteFormProject(const fixtures::DovecotServer& pop3) {
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteTextFile(Mailer(),
+                                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                                        "cat > \"$0.mail\"\n",
+                                        &error))
+        << error;
+    ASSERT_EQ(::chmod(Mailer().c_str(), 0755), 0);
+    m_app.m_strMailProgram = Mailer();
+    m_app.m_strEmail = "forms@example.org";
+    m_app.m_strAcceptedUrl = "http://example.org/thanks$.html";
+    m_app.m_strPop3Server = pop3.Host();
+    m_app.m_strPop3Logon = pop3.User();
+    m_app.m_strPop3Password = pop3.Password();
+    m_app.m_nScriptType = 6;
+    m_app.EscapeAnswers();
+    ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
+}
+
+std::string GeneratedScriptsFixture::PostForm(const std::string& query) {
+    std::string output;
+    EXPECT_EQ(fixtures::RunCommand({"env", "REQUEST_METHOD=GET", "QUERY_STRING=" + query, "perl",
+                                    Project() + "/webform.pl"},
+                                   &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "Location: http://example.org/thanks$.html\n\n");
+    return fixtures::ReadTextFile(Mailer() + ".mail").value_or("");
+}
+
+void GeneratedScriptsFixture::CollectMails(const fixtures::DovecotServer& pop3) {
+    // The script as generated asks the standard POP3 port; the test's server listens elsewhere.
+    const std::string script = Project() + "/webform.scp";
+    std::string collecting = fixtures::ReadTextFile(script).value_or("");
+    const std::string logon = "\"" + pop3.Password() + "\")\r\n";
+    ASSERT_NE(collecting.find(logon), std::string::npos) << collecting;
+    collecting.replace(collecting.find(logon), logon.size(),
+                       "\"" + pop3.Password() + "\",0," + std::to_string(pop3.Port()) + ")\r\n");
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteTextFile(script, collecting, &error)) << error;
+    RunQuarn("webform.scp");
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A program directory with the real quarn and the project "default", into which the wizard's
+// generators write; the generated scripts run there, and a web form's post travels through perl,
+// a recorded mail and a real POP3 mailbox into the collecting script.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kestrel/kestrel_app.h"
+#include "tests/fixtures/dovecot_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+// The rows `sql` gives in the SQLite database `path`, read by the SQLite library itself, each
+// row's columns joined by "|" (NULL as "-"). False when the statement cannot run.
+bool SqliteRows(const std::string& path, const std::string& sql, std::vector<std::string>* rows);
+
+class GeneratedScriptsFixture : public testing::Test {
+protected:
+    void SetUp() override;
+
+    std::string Project() const { return m_programDir.File("projects/default"); }
+    std::string Html() const { return Project() + "/html"; }
+    // Fresh answers writing into the project, the HTML root emptied.
+    void StartOver(const std::string& connect);
+
+    // Escapes the answers, writes the script and runs it; quarn's status lines.
+    std::vector<std::string> GenerateAndRun(int type);
+    // Runs `script` of the project through quarn, which must succeed; its status lines. The run
+    // has a home and runtime directory of its own, so that runs of parallel tests are not taken
+    // for a second instance.
+    std::vector<std::string> RunQuarn(const std::string& script) const;
+    // Every file under the HTML root, by name relative to it, CR LF read as LF.
+    std::map<std::string, std::string> Pages() const;
+
+    // Writes the web-form project of m_app's table and fields, its mails collected from `pop3`;
+    // the mail program it names records its arguments and the mail it is given.
+    void WriteFormProject(const fixtures::DovecotServer& pop3);
+    std::string Mailer() const { return m_programDir.File("sendmail"); }
+    // The browser's GET of the form with `query`, run through the CGI script by perl; the mail the
+    // script handed to the mail program.
+    std::string PostForm(const std::string& query);
+    // Runs the collecting script through quarn against `pop3`.
+    void CollectMails(const fixtures::DovecotServer& pop3);
+
+    fixtures::TempDir m_programDir{"kestrel_scripts"};
+    fixtures::TempDir m_runtimeDir{"kestrel_scripts_runtime"};
+    CKestrelApp m_app;
+};
