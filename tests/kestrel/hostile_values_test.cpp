@@ -310,6 +310,31 @@ protected:
         EXPECT_TRUE(pop3.Messages().empty());
     }
 
+    // The shop in `database`, its names quoted as the SQLite driver quotes them.
+    static Shop SqliteShop(const fixtures::SqliteDatabase& database, bool latin1) {
+        EXPECT_TRUE(database.Ok()) << database.Error();
+        COdbcInfo catalog(COdbcInfo::Strings::kPlain);
+        EXPECT_EQ(catalog.ListTables(database.ConnectionString()), 1) << catalog.Message();
+        return {database.ConnectionString(), latin1, catalog.IdentifierQuote()};
+    }
+
+    // A new database of the shared cluster holding the shop (its name in `database`), quoted as
+    // the PostgreSQL driver quotes; skips when no cluster runs.
+    Shop PostgreSqlShop(std::string* database) {
+        auto& cluster = fixtures::PostgresCluster::Shared();
+        if (!cluster.IsRunning()) {
+            [&] { GTEST_SKIP() << cluster.FailureReason(); }();
+            return {};
+        }
+        std::string error;
+        *database = cluster.CreateDatabase(ShopSql(false), &error);
+        EXPECT_FALSE(database->empty()) << error;
+        COdbcInfo catalog(COdbcInfo::Strings::kPlain);
+        EXPECT_EQ(catalog.ListTables(cluster.ConnectionString(*database)), 1) << catalog.Message();
+        EXPECT_EQ(catalog.IdentifierQuote(), "\"");
+        return {cluster.ConnectionString(*database), false, catalog.IdentifierQuote()};
+    }
+
     // The pages of the last run, by name relative to the HTML root.
     std::map<std::string, PageItems> m_pages;
 };
@@ -330,32 +355,23 @@ const std::vector<std::string> kTypedRows = {"7|" + kTyped + "|<q>|-"};
 
 TEST_F(HostileValuesTest, SqlitePagesShowEveryValueAsText) {
     const fixtures::SqliteDatabase database(ShopSql(true));
-    ASSERT_TRUE(database.Ok()) << database.Error();
-    COdbcInfo catalog(COdbcInfo::Strings::kPlain);
-    ASSERT_EQ(catalog.ListTables(database.ConnectionString()), 1) << catalog.Message();
-    EveryKindShowsTheDatabasesText({database.ConnectionString(), true, catalog.IdentifierQuote()});
+    const Shop shop = SqliteShop(database, true);
+    if (HasFailure()) return;
+    EveryKindShowsTheDatabasesText(shop);
 }
 
 TEST_F(HostileValuesTest, PostgreSqlPagesShowEveryValueAsText) {
-    auto& cluster = fixtures::PostgresCluster::Shared();
-    if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
-    std::string error;
-    const std::string database = cluster.CreateDatabase(ShopSql(false), &error);
-    ASSERT_FALSE(database.empty()) << error;
-    COdbcInfo catalog(COdbcInfo::Strings::kPlain);
-    ASSERT_EQ(catalog.ListTables(cluster.ConnectionString(database)), 1) << catalog.Message();
-    EXPECT_EQ(catalog.IdentifierQuote(), "\"");
-    EveryKindShowsTheDatabasesText(
-        {cluster.ConnectionString(database), false, catalog.IdentifierQuote()});
+    std::string database;
+    const Shop shop = PostgreSqlShop(&database);
+    if (HasFailure() || IsSkipped()) return;
+    EveryKindShowsTheDatabasesText(shop);
 }
 
 TEST_F(HostileValuesTest, SqliteFormStoresWhatWasTypedInColumnsNamedWithBlanks) {
     const fixtures::SqliteDatabase database(ShopSql(false));
-    ASSERT_TRUE(database.Ok()) << database.Error();
-    COdbcInfo catalog(COdbcInfo::Strings::kPlain);
-    ASSERT_EQ(catalog.ListTables(database.ConnectionString()), 1) << catalog.Message();
-    PostTheFormOfTheTableWithBlanks({database.ConnectionString(), false, catalog.IdentifierQuote()},
-                                    kTypedQuery);
+    const Shop shop = SqliteShop(database, false);
+    if (HasFailure()) return;
+    PostTheFormOfTheTableWithBlanks(shop, kTypedQuery);
     if (HasFatalFailure() || IsSkipped()) return;
     std::vector<std::string> rows;
     ASSERT_TRUE(SqliteRows(database.Path(), kTypedRowQuery, &rows));
@@ -363,18 +379,15 @@ TEST_F(HostileValuesTest, SqliteFormStoresWhatWasTypedInColumnsNamedWithBlanks) 
 }
 
 TEST_F(HostileValuesTest, PostgreSqlFormStoresWhatWasTypedInColumnsNamedWithBlanks) {
-    auto& cluster = fixtures::PostgresCluster::Shared();
-    if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
-    std::string error;
-    const std::string database = cluster.CreateDatabase(ShopSql(false), &error);
-    ASSERT_FALSE(database.empty()) << error;
-    COdbcInfo catalog(COdbcInfo::Strings::kPlain);
-    ASSERT_EQ(catalog.ListTables(cluster.ConnectionString(database)), 1) << catalog.Message();
-    PostTheFormOfTheTableWithBlanks(
-        {cluster.ConnectionString(database), false, catalog.IdentifierQuote()}, kTypedQuery);
+    std::string database;
+    const Shop shop = PostgreSqlShop(&database);
+    if (HasFailure() || IsSkipped()) return;
+    PostTheFormOfTheTableWithBlanks(shop, kTypedQuery);
     if (HasFatalFailure() || IsSkipped()) return;
     std::vector<std::string> rows;
-    ASSERT_TRUE(cluster.Query(database, kTypedRowQuery, &rows, &error)) << error;
+    std::string error;
+    ASSERT_TRUE(fixtures::PostgresCluster::Shared().Query(database, kTypedRowQuery, &rows, &error))
+        << error;
     EXPECT_EQ(rows, kTypedRows);
 }
 
