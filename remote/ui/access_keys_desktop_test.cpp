@@ -2,8 +2,6 @@
 // marks, sent through the X server, focus the Settings fields and press the main window's
 // buttons, each of which then says that the server is not there.
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,16 +11,6 @@
 #include "tests/fixtures/access_key_press.h"
 #include "tests/fixtures/free_port.h"
 #include "tests/fixtures/x_input.h"
-
-namespace {
-
-QLabel* LabelOf(QWidget& window, const QWidget* field) {
-    for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->buddy() == field) return label;
-    return nullptr;
-}
-
-}  // namespace
 
 class UiRemoteAccessKeysDesktopTest : public QObject {
     Q_OBJECT
@@ -43,7 +31,7 @@ private slots:
         dialog.show();
         dialog.activateWindow();
         for (const char* field : {"1001", "1002", "1003", "1004", "1008", "1005"}) {
-            QLabel* label = LabelOf(dialog, dialog.findChild<QLineEdit*>(field));
+            QWidget* label = fixtures::AccessKeyHolder(dialog, field);
             if (label == nullptr)
                 problems << QString("settings field %1 has no label").arg(field);
             else if (const QString problem = fixtures::PressAccessKey(*label); !problem.isEmpty())

@@ -2,8 +2,6 @@
 // sent through the X server, toggle the settings' and prompts' check boxes, check the radio
 // buttons, focus the fields their labels name, and reach a menu entry by its own letter.
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
@@ -19,15 +17,6 @@
 #include "tests/fixtures/x_input.h"
 
 namespace {
-
-// The control a person reaches with the key: a field through the label that names it.
-QWidget* KeyHolder(QWidget& area, const QString& id) {
-    QWidget* control = area.findChild<QWidget*>(id);
-    if (control == nullptr || qobject_cast<QAbstractButton*>(control) != nullptr) return control;
-    for (QLabel* label : area.findChildren<QLabel*>())
-        if (label->buddy() == control) return label;
-    return nullptr;
-}
 
 // The page of `sheet` titled `title`, made the one on show.
 QWidget* ShowPage(CIpropSheet& sheet, const QString& title) {
@@ -96,7 +85,8 @@ private slots:
                 shown->activateWindow();
             }
             QWidget* area = row.page != nullptr ? ShowPage(settings, row.page) : &row.window;
-            QWidget* control = area != nullptr ? KeyHolder(*area, row.control) : nullptr;
+            QWidget* control =
+                area != nullptr ? fixtures::AccessKeyHolder(*area, row.control) : nullptr;
             const QString where =
                 QString("%1 %2 %3").arg(row.window.objectName(), row.page, row.control);
             if (control == nullptr)
