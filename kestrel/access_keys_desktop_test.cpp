@@ -9,6 +9,7 @@
 #include "kestrel/page_flow.h"
 #include "shared/widgets/wizard_fakes.h"
 #include "tests/fixtures/access_key_press.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/qt_test_registry.h"
 #include "tests/fixtures/x_input.h"
 
@@ -39,9 +40,7 @@ private slots:
             else if (app.m_nScriptType != row.scriptType)
                 problems << QString("%1: script type %2").arg(row.radio).arg(app.m_nScriptType);
         }
-        for (const QString& problem : problems)
-            qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), "the keys that failed are listed above");
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems), "the keys that failed are listed above");
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "tests/fixtures/access_key_press.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/qt_test_registry.h"
 #include "tests/fixtures/x_input.h"
 #include "tolvane/find_replace_dlg.h"
@@ -40,9 +41,7 @@ private slots:
                     problems << where + ": " + problem;
             }
         }
-        for (const QString& problem : problems)
-            qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), "the keys that failed are listed above");
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems), "the keys that failed are listed above");
     }
 };
 

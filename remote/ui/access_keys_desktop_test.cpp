@@ -9,6 +9,7 @@
 #include "remote/ui/remote_settings_dlg.h"
 #include "remote/ui/remote_ui_test_support.h"
 #include "tests/fixtures/access_key_press.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/free_port.h"
 #include "tests/fixtures/x_input.h"
 
@@ -50,9 +51,7 @@ private slots:
             else if (!messages.WaitForCount(before + 1))
                 problems << QString("button %1 said nothing").arg(button);
         }
-        for (const QString& problem : problems)
-            qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), "the keys that failed are listed above");
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems), "the keys that failed are listed above");
     }
 };
 

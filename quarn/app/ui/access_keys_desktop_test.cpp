@@ -14,6 +14,7 @@
 #include "quarn/app/ui/ui_test_support.h"
 #include "quarn/services/program_context.h"
 #include "tests/fixtures/access_key_press.h"
+#include "tests/fixtures/access_keys.h"
 #include "tests/fixtures/x_input.h"
 
 namespace {
@@ -105,9 +106,7 @@ private slots:
         const QString reset = fixtures::PressMenuAccessKeys(
             frame, *menu, *frame.Command(frame_command::kResetUpload));
         if (!reset.isEmpty()) problems << reset;
-        for (const QString& problem : problems)
-            qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), "the keys that failed are listed above");
+        QVERIFY2(fixtures::NoAccessKeyProblems(problems), "the keys that failed are listed above");
     }
 };
 
