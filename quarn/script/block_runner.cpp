@@ -24,7 +24,6 @@ constexpr int kMaxReferenceRead = 256;
 constexpr int kElseIndex = 7;
 constexpr int kElseifIndex = 74;
 
-constexpr std::string_view kCancelled = "Script execution terminated by user.";
 constexpr std::string_view kCaretRow =
     "^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^ ^\r\n";
 constexpr std::string_view kOnError = "on_error";
@@ -75,10 +74,7 @@ private:
 }  // namespace
 
 ScriptResult CScriptInterpreter::RunBlock() {
-    if (g_bCancelRequested) {
-        m_strMessage = WithProgramTitle(kCancelled);
-        return script_result::kFailed;
-    }
+    if (CancelRequested()) return script_result::kFailed;
     if (m_nBlockDepth >= kMaxNesting) return Fail(125);
     NestingGuard nesting(m_nBlockDepth);
     for (;;) {
@@ -131,6 +127,8 @@ ScriptResult CScriptInterpreter::RunBlock() {
         }
         ++m_nPos;
         if (m_nPos >= static_cast<int>(m_strText.size())) return script_result::kDone;
+        // Between any two calls or runs of text, however long the block.
+        if (CancelRequested()) return script_result::kFailed;
     }
 }
 
@@ -361,6 +359,10 @@ int CScriptInterpreter::SkipBlock() {
         if (m_nPos >= length) {
             m_bTagForm = savedTagForm;
             return Fail(79);
+        }
+        if (CancelRequested()) {
+            m_bTagForm = savedTagForm;
+            return 0;
         }
         const char c = m_strText[static_cast<std::size_t>(m_nPos)];
         if (c == '\\') {

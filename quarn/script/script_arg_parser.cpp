@@ -1,6 +1,8 @@
 #include "quarn/script/script_arg_parser.h"
 
 #include "platform/ascii.h"
+#include "quarn/services/messages.h"
+#include "quarn/services/program_context.h"
 
 namespace {
 
@@ -22,6 +24,12 @@ bool CScriptArgParser::SkipBlankBytes() {
     while (!AtEnd() && IsBlankByte(Current()))
         ++m_nPos;
     return !AtEnd();
+}
+
+bool CScriptArgParser::CancelRequested() {
+    if (!g_bCancelRequested) return false;
+    m_strMessage = WithProgramTitle(kCancelledText);
+    return true;
 }
 
 int CScriptArgParser::SkipBlanks() {
@@ -70,6 +78,7 @@ int CScriptArgParser::ReadQuotedArg() {
     ++m_nPos;
     for (;;) {
         if (AtEnd()) return Fail(kEndOfScript);
+        if (CancelRequested()) return 0;
         const char c = Current();
         ++m_nPos;
         if (c == '\\') {
@@ -92,6 +101,7 @@ int CScriptArgParser::ReadPlainArg() {
     int depth = 0;
     for (;; ++m_nPos) {
         if (AtEnd()) return Fail(kEndOfScript);
+        if (CancelRequested()) return 0;
         const char c = Current();
         if (c == ',') break;
         if (m_bTagForm) {

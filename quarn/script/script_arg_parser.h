@@ -46,6 +46,11 @@ public:
     // the start is quoted); else evaluated as by EvalNumberArg.
     int EvalArg(std::string_view raw);
 
+    // True, with "Script execution terminated by user." in m_strMessage, once Cancel or a stop
+    // signal asked the job to end. Every walk over the text looks at it on each step, so no
+    // text is long enough to hold a cancelled job.
+    bool CancelRequested();
+
     int m_nArgCount = 0;
     std::vector<std::string> m_astrArgs;
     int m_nPos = 0;

@@ -196,7 +196,8 @@ ScriptResult CScriptInterpreter::ExecuteBody() {
         m_strMessage = WithProgramTitle(kRunComplete);
         return script_result::kDone;
     }
-    ScriptResult r = RunBlock();
+    // The subroutine lookups of the run then read only the definitions.
+    ScriptResult r = m_subroutines.Prepare(*this) ? RunBlock() : script_result::kFailed;
     switch (r) {
         case script_result::kFailed:
             ReportError();
@@ -231,9 +232,10 @@ ScriptResult CScriptInterpreter::ExecuteBody() {
     return r;
 }
 
-int CScriptInterpreter::FindInclude() {
+int CScriptInterpreter::FindInclude(int from) {
     const int length = static_cast<int>(m_strText.size());
-    for (int pos = 0; pos < length; ++pos) {
+    for (int pos = from; pos < length; ++pos) {
+        if (CancelRequested()) return kIncludeSearchCancelled;
         const char c = m_strText[static_cast<std::size_t>(pos)];
         if (c != '&' && c != '<') continue;
         m_bTagForm = c == '<' ? 1 : 0;
@@ -259,13 +261,17 @@ int CScriptInterpreter::FindInclude() {
 }
 
 int CScriptInterpreter::ExpandIncludes(CScriptInterpreter& target) {
+    // The text before `done` is spliced already.
+    std::size_t done = 0;
     for (;;) {
-        const int pos = FindInclude();
+        const int pos = FindInclude(static_cast<int>(done));
+        if (pos == kIncludeSearchCancelled) return 0;
         if (pos < 0) {
-            target.m_strExpanded.append(m_strText);
+            target.m_strExpanded.append(m_strText, done);
             return 1;
         }
-        target.m_strExpanded.append(m_strText, 0, static_cast<std::size_t>(pos)).append("\r\n");
+        target.m_strExpanded.append(m_strText, done, static_cast<std::size_t>(pos) - done)
+            .append("\r\n");
         target.m_nErrorPos = static_cast<int>(target.m_strExpanded.size()) - 2;
 
         m_nPos = pos + (m_bTagForm ? 2 : 1);
@@ -281,7 +287,7 @@ int CScriptInterpreter::ExpandIncludes(CScriptInterpreter& target) {
 
         const std::size_t close =
             m_strText.find(m_bTagForm ? '>' : ')', static_cast<std::size_t>(pos));
-        m_strText.erase(0, close == std::string::npos ? m_strText.size() : close + 1);
+        done = close == std::string::npos ? m_strText.size() : close + 1;
 
         auto child = std::make_unique<CScriptInterpreter>(m_hNotifyWnd);
         if (!LoadIncludeFile(target, *child, fileName, flags)) return 0;

@@ -20,6 +20,7 @@
 #include "quarn/script/output_root.h"
 #include "quarn/script/script_arg_parser.h"
 #include "quarn/script/script_result.h"
+#include "quarn/script/subroutine_index.h"
 
 class COutputBuffer;
 class CFtpClient;
@@ -47,7 +48,10 @@ public:
     int LoadScript(std::string_view path);
     ScriptResult ExecuteBody();
     int ExpandIncludes(CScriptInterpreter& target);
-    int FindInclude();
+    // The position of the first include call at or after `from`; -1 when there is none,
+    // kIncludeSearchCancelled (with the message) when the job was cancelled.
+    static constexpr int kIncludeSearchCancelled = -2;
+    int FindInclude(int from);
     int EscapeSpecials(int flags);
     void StripComments();
     static int CountLines(std::string_view text);
@@ -108,6 +112,8 @@ public:
     // The session of the running ftpsession block, which owns it; null when none.
     CFtpClient* m_pFtp = nullptr;
     int m_nFtpOption = 0;  // 1: the session's transfers are passive
+    // Where the script's subroutines are defined, found once per run.
+    CSubroutineIndex m_subroutines;
     // The files being expanded by the include pass, outermost first, as absolute lexically
     // normal paths; kept by the top-level interpreter.
     std::vector<std::string> m_astrIncludeChain;

@@ -387,7 +387,7 @@ TEST_F(ScriptInterpreterTest, FindIncludeInBothFormsOnly) {
         SCOPED_TRACE(c.name);
         CScriptInterpreter interp(nullptr);
         interp.m_strText = c.text;
-        EXPECT_EQ(interp.FindInclude(), c.pos);
+        EXPECT_EQ(interp.FindInclude(0), c.pos);
         if (c.pos >= 0) {
             EXPECT_EQ(interp.m_bTagForm, c.tagForm);
         }

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "quarn/services/messages.h"
+#include "quarn/services/odbc_cancel_watch.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
+#include "quarn/services/sql_escape_depth.h"
 
 namespace {
 
@@ -147,10 +149,17 @@ int COdbcRecordset::ExecuteSql(std::string_view statement, bool withResultSet) {
     m_nColumnSizeLimit = ReadColumnSizeLimit();
     ReleaseColumns();
 
-    m_nLastReturn = SQLExecDirect(m_statement.Get(),
-                                  reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.data())),
-                                  static_cast<SQLINTEGER>(statement.size()));
-    if (IsError(m_nLastReturn)) return Diagnostic();
+    if (SqlEscapeDepth(statement) > kMaxSqlEscapeDepth) {
+        return Fail(LoadMessage(
+            1, "escape braces nested more than " + std::to_string(kMaxSqlEscapeDepth) + " deep"));
+    }
+    {
+        const CancellableOdbcCall watched(m_statement.Get());
+        m_nLastReturn = SQLExecDirect(
+            m_statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.data())),
+            static_cast<SQLINTEGER>(statement.size()));
+    }
+    if (IsError(m_nLastReturn)) return CallFailed();
 
     if (withResultSet) {
         if (!BindColumns()) return 0;
@@ -242,6 +251,10 @@ int COdbcRecordset::Diagnostic() {
                                    std::to_string(m_nLastReturn) + ")"));
 }
 
+int COdbcRecordset::CallFailed() {
+    return g_bCancelRequested ? Fail(WithProgramTitle(kCancelledText)) : Diagnostic();
+}
+
 int COdbcRecordset::Fail(std::string message) {
     SetValue(std::move(message), kText);
     return 0;
@@ -308,10 +321,12 @@ int COdbcRecordset::BindColumns() {
 }
 
 int COdbcRecordset::CountRows() {
+    // A result the driver builds as it is read (SQLite's) is computed here, row by row.
+    const CancellableOdbcCall watched(m_statement.Get());
     for (;;) {
         m_nLastReturn = SQLFetchScroll(m_statement.Get(), SQL_FETCH_NEXT, 0);
         if (m_nLastReturn == SQL_NO_DATA) return 1;
-        if (!Succeeded(m_nLastReturn)) return Diagnostic();
+        if (!Succeeded(m_nLastReturn)) return CallFailed();
         if (m_nRowCount < INT_MAX) ++m_nRowCount;
     }
 }

@@ -70,6 +70,9 @@ private:
     enum class FetchOutcome { kFailed, kRow, kNoData };
 
     int Diagnostic();
+    // The failure of a driver call: the cancel's text when Cancel or a stop signal interrupted
+    // it, else the diagnostic.
+    int CallFailed();
     int Fail(std::string message);
     void SetValue(std::string text, int type);
     void ReleaseColumns();

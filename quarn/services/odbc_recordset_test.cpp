@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
+#include "quarn/services/sql_escape_depth.h"
+#include "tests/fixtures/nested_text.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/test_database.h"
@@ -16,6 +20,7 @@ namespace {
 
 using fixtures::DatabaseBackend;
 using fixtures::Dialect;
+using fixtures::NestedText;
 
 constexpr std::string_view kProject = "odbc_test";
 const std::string kExecuted = "SQL successfully executed.";
@@ -332,6 +337,88 @@ TEST_P(OdbcRecordsetTest, ReportsTheDriverDiagnostic) {
         EXPECT_EQ(rs.FetchNext(), 0);
         EXPECT_EQ(rs.IsRowAvailable(), 0);
     }
+}
+
+TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThem) {
+    // The SQLite driver needs minutes for the fuzzed statement, in one call no cancel reaches.
+    const std::string refused = "ERROR 1- escape braces nested more than 8 deep";
+    const std::string fuzzed = "UPDATE items SET id ";
+    struct Case {
+        const char* what;
+        std::string sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"blocks of a script 1,250 deep", fuzzed + NestedText("&if(1){", "x", "}", 1250), true},
+        {"nine unclosed braces", fuzzed + NestedText("{", "x", "", 9), true},
+        {"nine blocks", fuzzed + NestedText("&if(1){", "x", "}", 9), true},
+        {"eight blocks", fuzzed + NestedText("&if(1){", "x", "}", kMaxSqlEscapeDepth), false},
+        {"stray closers", fuzzed + NestedText("", "x", "}", 1250), false},
+        {"braces in quoted text", "SELECT '" + NestedText("{", "it''s", "", 1250) + "' AS t",
+         false},
+        {"braces in a quoted name", "SELECT 1 AS \"" + NestedText("{", "n", "}", 20) + "\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        COdbcRecordset rs;
+        ASSERT_EQ(rs.Connect(ConnectionString()), 1) << rs.GetValue();
+        const int executed = rs.ExecuteSql(c.sql);
+        const std::string message(rs.GetValue());
+        EXPECT_EQ(message == refused, c.refused) << message;
+        if (c.refused) {
+            EXPECT_EQ(executed, 0);
+        }
+    }
+}
+
+TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
+    const bool sqlite = Backend() == DatabaseBackend::kSqlite;
+    const std::string endless =
+        sqlite ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"
+               : "SELECT pg_sleep(100000)";
+    struct Case {
+        const char* what;
+        bool withResultSet;
+        bool raisedBeforeTheCall;
+    };
+    const Case cases[] = {
+        {"raised while it runs", true, false},
+        {"raised before the call", true, true},
+        {"without result set", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearCancelRequest();
+        COdbcRecordset rs;
+        ASSERT_EQ(rs.Connect(ConnectionString()), 1) << rs.GetValue();
+        if (c.raisedBeforeTheCall) g_bCancelRequested = true;
+        std::thread canceller([&c] {
+            if (c.raisedBeforeTheCall) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            g_bCancelRequested = true;
+        });
+        EXPECT_EQ(rs.ExecuteSql(endless, c.withResultSet), 0);
+        canceller.join();
+        EXPECT_EQ(rs.GetValue(), kCancelledText);
+        EXPECT_EQ(rs.IsReady(), 0);
+    }
+    ClearCancelRequest();
+}
+
+TEST(SqlEscapeDepth, CountsBracesOutsideQuotedText) {
+    struct Case {
+        std::string_view sql;
+        int depth;
+    };
+    const Case cases[] = {
+        {"SELECT 1", 0},  {"SELECT {fn UCASE({fn LTRIM(name)})} FROM t", 2},
+        {"{{}{{}}}", 3},  {"}}}{", 1},
+        {"'{{{' {", 1},   {"'it''s {{' {", 1},
+        {"\"{{\" {{", 2}, {"'{{", 0},
+        {"\"'\" {{", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SqlEscapeDepth(c.sql), c.depth) << c.sql;
 }
 
 TEST_P(OdbcRecordsetTest, ExecutesStatementsWithoutResultSet) {

@@ -36,6 +36,9 @@ extern CStatusMailbox g_szStatusMailbox;
 extern std::atomic<int> g_nProgressPos;
 extern platform::Guarded<std::string> g_szProgressText;
 
+// What a job that g_bCancelRequested ended says (before ApplyProgramTitle).
+inline constexpr std::string_view kCancelledText = "Script execution terminated by user.";
+
 // Clears g_bCancelRequested for a new job or transfer, unless a stop signal asked the program to
 // end: its cancel holds even when the signal came just before the clear.
 void ClearCancelRequest();

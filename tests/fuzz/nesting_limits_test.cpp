@@ -10,6 +10,7 @@
 
 #include "quarn/script/script_interpreter.h"
 #include "quarn/script/testing/script_test_support.h"
+#include "tests/fixtures/nested_text.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fuzz/watched_run.h"
 
@@ -20,13 +21,7 @@ using script_testing::ScriptTestProject;
 const std::string kError125 = "ERROR 125- script nesting too deep.";
 
 std::string Nested(const std::string& open, const std::string& close) {
-    std::string body;
-    for (int i = 0; i < CScriptInterpreter::kMaxNesting; ++i)
-        body += open;
-    body += "x";
-    for (int i = 0; i < CScriptInterpreter::kMaxNesting; ++i)
-        body += close;
-    return body;
+    return fixtures::NestedText(open, "x", close, CScriptInterpreter::kMaxNesting);
 }
 
 TEST(NestingLimitsTest, EveryFormOfNestingEndsWithNestingTooDeep) {
@@ -66,6 +61,55 @@ TEST(NestingLimitsTest, EveryFormOfNestingEndsWithNestingTooDeep) {
         EXPECT_FALSE(watched.cancelled);
         EXPECT_EQ(watched.run.result, 0);
         EXPECT_EQ(watched.run.message, kError125);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 100,000 levels: far past the limit, where a recursion per level would overflow any stack.
+TEST(NestingLimitsTest, AHundredThousandLevelsEndWithAMessageNotACrash) {
+    constexpr int kDepth = 100000;
+    ASSERT_TRUE(fixtures::OdbcEnvironment::Install().Ok());
+    ScriptTestProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    const std::string dsn = project.AddSqliteDatabase(
+        "CREATE TABLE item (n INTEGER);"
+        "INSERT INTO item VALUES (1);");
+    ASSERT_FALSE(dsn.empty());
+    const std::string onPage = "&html(\"p.html\"){";
+    // The fuzzed script: a statement holding the nest, then pages written from data.
+    const std::string fuzzed = "&datasource(\"" + dsn + "\")\r\n&sqlnr(\"UPDATE item SET n " +
+                               fixtures::NestedText("&if(1){", "x", "}", kDepth) + "\")\r\n" +
+                               "&datawrite(\"y.bin\", \"abc\")\r\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int result;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"blocks that run", onPage + fixtures::NestedText("&if(1){", "x", "}", kDepth) + "}", 0,
+         kError125},
+        {"tag blocks that run",
+         onPage + fixtures::NestedText("<fif 1>", "x", "</fif>", kDepth) + "}", 0, kError125},
+        {"blocks that are skipped",
+         onPage + fixtures::NestedText("&if(0){", "x", "}", kDepth) + "}", 1,
+         "Script execution complete."},
+        {"parentheses in a condition",
+         onPage + "&if(" + fixtures::NestedText("(", "1", ")", kDepth) + "){x}}", 0,
+         "ERROR 32- arithmetic/Boolean expression contains syntax errors."},
+        {"blocks in a statement", fuzzed, 0, "ERROR 1- escape braces nested more than 8 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(project.WriteFile("deep.scp", c.script));
+        const fuzz::WatchedRun watched = fuzz::RunWatched(project, "deep.scp");
+        ASSERT_TRUE(watched.finished) << "hung";
+        EXPECT_FALSE(watched.cancelled);
+        EXPECT_EQ(watched.run.result, c.result);
+        EXPECT_EQ(watched.run.message, c.message);
     }
 }
 

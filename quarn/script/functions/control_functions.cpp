@@ -350,7 +350,7 @@ ScriptResult CFnGosub::Execute(std::string_view name) {
         m_strWanted = platform::AsciiLowered(interp.m_strMessage);
     }
 
-    const ScriptResult found = FindDefinition();
+    const ScriptResult found = interp.m_subroutines.Find(interp, m_strWanted);
     if (found != kDone) {
         interp.m_bTagForm = m_bSavedTagForm;
         if (found == kFailed) return kFailed;
@@ -394,46 +394,6 @@ ScriptResult CFnGosub::Execute(std::string_view name) {
     interp.m_bTagForm = m_bSavedTagForm;
     if (!UnbindArguments(bound)) return kFailed;
     return result == kRetry || result == kIgnore ? result : kDone;
-}
-
-ScriptResult CFnGosub::FindDefinition() {
-    CScriptInterpreter& interp = *m_pInterp;
-    const std::string& text = interp.m_strText;
-    const auto size = static_cast<int>(text.size());
-    int pos = 0;
-    while (pos < size) {
-        const char c = text[static_cast<std::size_t>(pos)];
-        if (c == '\\') {
-            pos += 2;
-            continue;
-        }
-        const char next = pos + 1 < size ? text[static_cast<std::size_t>(pos + 1)] : '\0';
-        const bool isTag = c == '<' && (next == 'f' || next == 'F');
-        if (c != '&' && !isTag) {
-            ++pos;
-            continue;
-        }
-        interp.m_nErrorPos = pos;
-        interp.m_bTagForm = isTag ? 1 : 0;
-        interp.m_nPos = pos + (isTag ? 2 : 1);
-        if (!interp.ReadFunctionName()) return kFailed;
-        const int afterName = interp.m_nPos;
-        const bool isDefsub = platform::EqualsIgnoringAsciiCase(interp.m_strFuncName, "defsub");
-        if (!interp.ParseArgs()) {
-            if (isDefsub) return kFailed;
-            pos = afterName;
-            continue;
-        }
-        if (isDefsub) {
-            if (!CheckArgCount(interp, 1, 1) || !interp.EvalStringArg(Arg(interp, 0))) {
-                return kFailed;
-            }
-            if (platform::EqualsIgnoringAsciiCase(interp.m_strMessage, m_strWanted)) return kDone;
-        }
-        // ParseArgs leaves the position one before the first character after the call.
-        pos = interp.m_nPos + 1;
-    }
-    return kBlockEnd;
 }
 
 int CFnGosub::BindArguments(int& bound) {

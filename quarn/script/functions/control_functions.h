@@ -168,9 +168,6 @@ public:
     ScriptResult Execute(std::string_view name);
 
 private:
-    // Finds the defsub of m_strWanted; 1 with m_nPos after its argument list, 2 when none
-    // matches, 0 on a parse failure.
-    ScriptResult FindDefinition();
     // Binds the call's own arguments as new definitions of argv, counted in `bound`; on failure
     // nothing stays bound.
     int BindArguments(int& bound);

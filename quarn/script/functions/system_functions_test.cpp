@@ -29,6 +29,7 @@ namespace {
 using script_testing::ScriptTestProject;
 
 const std::string kComplete = "Script execution complete.";
+const std::string kTerminated = "Script execution terminated by user.";
 const std::string kError47 = "ERROR 47- syntax error in text string.";
 const std::string kError48 = "ERROR 48- syntax error in variable name.";
 const std::string kError54 = "ERROR 54- unrecognised variable name.";
@@ -571,9 +572,16 @@ TEST_F(SystemFunctionsTest, ChildLeavesTheCancelFlagAlone) {
     ASSERT_TRUE(m_project.WriteFile("child.scp", "&html(\"c.html\"){child}"));
     CancellingPrompter cancelling;
     const CScopedPrompter install(cancelling);
+    // The parent sees the cancel before its next call and starts no child.
     const Outcome outcome = Run("&msgbox(\"cancel now\")&runscript(\"child.scp\")");
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.message, kError99);
+    EXPECT_EQ(outcome.message, kTerminated);
+    EXPECT_TRUE(g_bCancelRequested);
+    EXPECT_FALSE(m_project.Page("c.html"));
+    // A child started as runscript starts it, at level 1 with the flag raised, keeps the flag.
+    const script_testing::ScriptRun child = m_project.RunFile("child.scp", 1);
+    EXPECT_EQ(child.result, 0);
+    EXPECT_EQ(child.message, kTerminated);
     EXPECT_TRUE(g_bCancelRequested);
     EXPECT_FALSE(m_project.Page("c.html"));
 }

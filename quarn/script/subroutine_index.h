@@ -1,0 +1,54 @@
+#pragma once
+// Where the defsub calls of a script stand, found by one walk over its text, so that a call of a
+// subroutine looks only at the definitions instead of reading the whole script again. The walk
+// is the subroutine search's own (calls read with their arguments, a call whose arguments do not
+// parse passed after its name); it stops where the search would fail to read a call, and a
+// lookup that gets that far fails there as the search would.
+//
+// The text is fixed while a script runs; an index is for one text and is rebuilt when it sees
+// another.
+
+#include <string>
+#include <vector>
+
+#include "quarn/script/script_result.h"
+
+class CScriptInterpreter;
+
+class CSubroutineIndex {
+public:
+    // Finds the first defsub named `wanted` (lower-cased): 1 (done) with m_nPos after its
+    // argument list and m_bTagForm its form, 2 (block end) when none is, 0 with the message of
+    // a failure (a name or a defsub's arguments that cannot be read, a defsub name that cannot
+    // be evaluated, a cancel while the index is built).
+    ScriptResult Find(CScriptInterpreter& interp, const std::string& wanted);
+
+    // Walks the text now, as a run starts, so that no lookup in the run walks it: 0 with the
+    // message when a cancel stopped the walk. The read position, error position, tag form and
+    // message are left as found.
+    int Prepare(CScriptInterpreter& interp);
+
+    // How many calls the last walk read; for tests of its cost.
+    int CallsWalked() const { return m_nCallsWalked; }
+
+private:
+    struct Call {
+        int pos = 0;  // the '&' or '<'
+        int tagForm = 0;
+    };
+
+    int Build(CScriptInterpreter& interp);
+    // Reads the call at `call` as the search does: 1 with its name in m_strFuncName (read up to
+    // `afterName`) and its arguments parsed, 0 when its name cannot be read; `argsRead` tells
+    // whether the arguments parsed.
+    static int ReadCall(CScriptInterpreter& interp, const Call& call, int& afterName,
+                        bool& argsRead);
+
+    const char* m_pText = nullptr;  // the text indexed, by its bytes and length
+    std::size_t m_nTextSize = 0;
+    bool m_bBuilt = false;
+    std::vector<Call> m_definitions;
+    bool m_bStops = false;  // the walk stopped at m_stop, a call the search cannot read
+    Call m_stop;
+    int m_nCallsWalked = 0;
+};
