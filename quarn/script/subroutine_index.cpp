@@ -67,8 +67,6 @@ int CSubroutineIndex::Build(CScriptInterpreter& interp) {
         // ParseArgs leaves the position one before the first character after the call.
         pos = interp.m_nPos + 1;
     }
-    m_pText = text.data();
-    m_nTextSize = text.size();
     m_bBuilt = true;
     return 1;
 }
@@ -87,9 +85,7 @@ int CSubroutineIndex::Prepare(CScriptInterpreter& interp) {
 }
 
 ScriptResult CSubroutineIndex::Find(CScriptInterpreter& interp, const std::string& wanted) {
-    const bool current =
-        m_bBuilt && m_pText == interp.m_strText.data() && m_nTextSize == interp.m_strText.size();
-    if (!current && !Build(interp)) return script_result::kFailed;
+    if (!m_bBuilt && !Build(interp)) return script_result::kFailed;
     int afterName = 0;
     bool argsRead = false;
     for (const Call& definition : m_definitions) {

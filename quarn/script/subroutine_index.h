@@ -5,8 +5,8 @@
 // parse passed after its name); it stops where the search would fail to read a call, and a
 // lookup that gets that far fails there as the search would.
 //
-// The text is fixed while a script runs; an index is for one text and is rebuilt when it sees
-// another.
+// The text is fixed while a script runs: each run walks it as it starts (a lookup outside a
+// run walks it the first time).
 
 #include <string>
 #include <vector>
@@ -44,8 +44,6 @@ private:
     static int ReadCall(CScriptInterpreter& interp, const Call& call, int& afterName,
                         bool& argsRead);
 
-    const char* m_pText = nullptr;  // the text indexed, by its bytes and length
-    std::size_t m_nTextSize = 0;
     bool m_bBuilt = false;
     std::vector<Call> m_definitions;
     bool m_bStops = false;  // the walk stopped at m_stop, a call the search cannot read
