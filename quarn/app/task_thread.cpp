@@ -12,6 +12,7 @@
 #include "quarn/app/publish_job.h"
 #include "quarn/app/script_jobs.h"
 #include "quarn/app/upload.h"
+#include "quarn/script/output_tracker.h"
 #include "quarn/services/event_log.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/notifications.h"
@@ -190,6 +191,8 @@ void Ctaskthread::RecordFailure() {
         // The error script's final message replaces the job's in the status line and the log.
         RunScriptFile(m_hMainWnd, g_settings.Get(project, project_key::errorscript), 1,
                       m_strResult);
+        // Its lists belong to the failed job, which ends here.
+        COutputTracker(g_szProjectDir.Get()).DropPendingLists();
     }
     PostFrame(FRAME_ERROR);
 }

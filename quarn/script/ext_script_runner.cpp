@@ -90,7 +90,6 @@ int CExtScriptRunner::Run(std::string_view quotedPath, int level) {
     record.level = level;
     record.succeeded = read && m_bEndSeen;
     record.genFiles = m_astrGenFiles;
-    record.chgFiles = m_astrChgFiles;
     if (!tracker.FinishRun(record)) {
         m_strMessage = tracker.Message();
         return 0;
@@ -225,9 +224,11 @@ int CExtScriptRunner::OpenFile() {
 
     CompactPage(page, flags);
     switch (StorePage(m_outputRoot, HtmlRootDirectory("."), *name, page.GetWrittenText(),
-                      m_astrChgFiles)) {
+                      m_astrChgFiles, m_strMessage)) {
         case PageStore::kStored:
             return 1;
+        case PageStore::kNotRecorded:
+            return 0;
         case PageStore::kOutside:
             return Fail(kIllegalPath);
         case PageStore::kRootUnusable:

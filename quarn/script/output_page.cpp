@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "quarn/script/file_replacement.h"
-#include "quarn/script/name_list.h"
 #include "quarn/script/output_change.h"
 #include "quarn/script/output_root.h"
+#include "quarn/script/output_tracker.h"
 #include "shared/output_buffer.h"
 
 void CompactPage(COutputBuffer& page, int flags) {
@@ -24,7 +24,8 @@ bool CanEnterDirectory(const std::string& dir) {
 }
 
 PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std::string& normalName,
-                    std::string_view page, std::vector<std::string>& changedFiles) {
+                    std::string_view page, std::vector<std::string>& changedFiles,
+                    std::string& message) {
     OutputPlace place;
     switch (outputRoot.Place(root, normalName, place)) {
         case PlaceResult::kPlaced:
@@ -35,9 +36,14 @@ PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std:
             return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
     }
     if (OutputUnchanged(place.dir, place.name, page)) return PageStore::kStored;
+    CChangeRecord change(COutputTracker::kFilesChanged, normalName);
+    if (!change.Record()) {
+        message = change.Message();
+        return PageStore::kNotRecorded;
+    }
     if (!CFileReplacement::ReplaceWith(place.dir, place.name, page)) {
         return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
     }
-    changedFiles.push_back(ListEntry(normalName));
+    change.Confirm(changedFiles);
     return PageStore::kStored;
 }

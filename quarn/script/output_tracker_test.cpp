@@ -160,6 +160,7 @@ std::vector<std::string> Sections(const std::string& listing) {
 struct SimulatedRun {
     std::string script{};
     bool succeeded = true;
+    bool cutShort = false;
     std::string listing{};
     std::vector<std::string> genFiles{}, chgFiles{}, genDirs{}, chgDirs{};
 };
@@ -178,14 +179,16 @@ protected:
             fs::create_directories(m_html / Trim(dir));
         for (const std::string& page : run.genFiles)
             WriteFile(m_html / Trim(page), "<p>");
+        // The output built-ins put each change on record as they make it.
+        EXPECT_EQ(tracker.MergeList(run.chgFiles, COutputTracker::kFilesChanged), 1);
+        EXPECT_EQ(tracker.MergeList(run.chgDirs, COutputTracker::kDirsChanged), 1);
         const int result = tracker.FinishRun({.scriptPath = run.script,
                                               .level = level,
                                               .succeeded = run.succeeded,
                                               .listing = true,
+                                              .cutShort = run.cutShort,
                                               .genFiles = run.genFiles,
-                                              .chgFiles = run.chgFiles,
-                                              .genDirs = run.genDirs,
-                                              .chgDirs = run.chgDirs});
+                                              .genDirs = run.genDirs});
         EXPECT_FALSE(Exists(m_project / COutputTracker::ListingName(level)));
         return result;
     }
@@ -372,7 +375,8 @@ TEST_F(OutputTrackerTest, AppendListingWithoutTemporaryListingAppendsNothing) {
     WriteFile(m_project / COutputTracker::kRunListing, "before\r\n");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.AppendListing("s.scp", "lt0", true, m_listing), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " + (m_project / "lt0").string() +
+                                     " could not be read: no such file or directory.");
     EXPECT_EQ(List(COutputTracker::kRunListing), "before\r\n");
 }
 
@@ -494,7 +498,7 @@ TEST_F(OutputTrackerTest, AppendListingCutShortLeavesTheRunListingAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         COutputTracker tracker(m_project.string());
         const int result = tracker.AppendListing("s.scp", "lt0", true, m_listing);
-        ::_exit(result == 0 && tracker.Message() == LoadMessage(67) ? 0 : 1);
+        ::_exit(result == 0 && tracker.Message().starts_with(LoadMessage(67)) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -522,7 +526,9 @@ TEST_F(OutputTrackerTest, StartListsKeepsTheLastCompleteLists) {
     EXPECT_EQ(g_settings.Get("web", project_key::htmltop), "");
     fs::create_directories(m_project / "htmlgen.new" / "x");
     EXPECT_EQ(tracker.StartLists(), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "htmlgen.new").string() +
+                                     " could not be removed: is a directory.");
 }
 
 TEST_F(OutputTrackerTest, RotateLogs) {
@@ -552,17 +558,25 @@ TEST_F(OutputTrackerTest, RotateLogsFailsWhenAnOldListCannotBeReplaced) {
     WriteFile(m_project / "htmlgen.new", "newer\r\n");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.RotateLogs(), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "htmlgen.o").string() +
+                                     " could not be replaced: is a directory.");
     EXPECT_EQ(List("htmlgen.log"), "new\r\n");
 }
 
-TEST_F(OutputTrackerTest, WriteListAppendsEntriesAsTheyAre) {
+TEST_F(OutputTrackerTest, WriteListAppendsEachNameOnce) {
     COutputTracker tracker(m_project.string());
     ASSERT_EQ(tracker.WriteList({}, "htmlgen.log"), 1);
     EXPECT_EQ(List("htmlgen.log"), "");
-    ASSERT_EQ(tracker.WriteList(Entries({"a.html", "sub\\b.html"}), "htmlgen.log"), 1);
-    ASSERT_EQ(tracker.WriteList(Entries({"a.html"}), (m_project / "htmlgen.log").string()), 1);
-    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "sub\\b.html", "a.html"}));
+    ASSERT_EQ(tracker.WriteList(Entries({"a.html", "sub\\b.html", "a.html"}), "htmlgen.log"), 1);
+    ASSERT_EQ(tracker.WriteList(Entries({"sub/b.html", "c.html"}),
+                                (m_project / "htmlgen.log").string()),
+              1);
+    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "sub\\b.html", "c.html"}));
+    // A last line without its line end is ended before the next name.
+    WriteFile(m_project / "htmlgen.log", "a.html");
+    ASSERT_EQ(tracker.WriteList(Entries({"b.html"}), "htmlgen.log"), 1);
+    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "b.html"}));
 }
 
 TEST_F(OutputTrackerTest, MergeListAddsEachNameOnce) {
@@ -601,8 +615,9 @@ TEST_F(OutputTrackerTest, MergeListAddsEachNameOnce) {
     }
 }
 
-// A list that cannot be written fails with ERROR 67 (a list file whose name is taken by a
-// directory, a device that refuses the bytes).
+// A list that cannot be written fails with ERROR 67, the file named with the system's reason (a
+// list file whose name is taken by a directory, a missing directory, a device that refuses the
+// bytes).
 TEST_F(OutputTrackerTest, WriteFailuresAreFailures) {
     fs::create_directories(m_project / "htmlgen.log");
     fs::create_directories(m_project / "htmlgen.chg");
@@ -612,19 +627,31 @@ TEST_F(OutputTrackerTest, WriteFailuresAreFailures) {
     struct Case {
         const char* name;
         std::function<int()> operation;
+        std::string file;
+        const char* reason;
     };
     const std::vector<std::string> list = Entries({"a.html"});
     const Case cases[] = {
-        {"WriteList onto a directory", [&] { return tracker.WriteList(list, "htmlgen.log"); }},
-        {"WriteList onto a full device", [&] { return tracker.WriteList(list, "/dev/full"); }},
-        {"MergeList onto a directory", [&] { return tracker.MergeList(list, "htmlgen.chg"); }},
+        {"WriteList onto a directory", [&] { return tracker.WriteList(list, "htmlgen.log"); },
+         "htmlgen.log", "read: is a directory"},
+        {"WriteList into a missing directory",
+         [&] { return tracker.WriteList(list, "missing/htmlgen.new"); }, "missing/htmlgen.new",
+         "written: no such file or directory"},
+        {"MergeList onto a directory", [&] { return tracker.MergeList(list, "htmlgen.chg"); },
+         "htmlgen.chg", "read: is a directory"},
+        {"RemoveFromList onto a directory",
+         [&] { return tracker.RemoveFromList("a.html", "htmlgen.chg"); }, "htmlgen.chg",
+         "read: is a directory"},
         {"AppendListing onto a full device",
-         [&] { return tracker.AppendListing("s.scp", "lt0", true, m_listing); }},
+         [&] { return tracker.AppendListing("s.scp", "lt0", true, m_listing); }, "listfile.txt",
+         "written: no space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.operation(), 0);
-        EXPECT_EQ(tracker.Message(), LoadMessage(67));
+        EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                         (m_project / c.file).string() + " could not be " +
+                                         c.reason + ".");
     }
     // The temporary listing stays when its section could not be written.
     EXPECT_TRUE(Exists(m_project / "lt0"));
@@ -654,7 +681,7 @@ TEST_F(OutputTrackerTest, ShortWriteLeavesNoPartialEntry) {
             ::setrlimit(RLIMIT_FSIZE, &limit);
             COutputTracker tracker(m_project.string());
             const int result = c.operation(tracker);
-            ::_exit(result == 0 && tracker.Message() == LoadMessage(67) ? 0 : 1);
+            ::_exit(result == 0 && tracker.Message().starts_with(LoadMessage(67)) ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -664,11 +691,10 @@ TEST_F(OutputTrackerTest, ShortWriteLeavesNoPartialEntry) {
     }
 }
 
-// Steps 1-2 of a run's end all run; the first failure is the message, and a top-level run then
-// writes no output list.
-TEST_F(OutputTrackerTest, FinishRunRunsBothMergesAfterAFailure) {
+// A run listing that cannot be written fails the run's end, names the file, and a top-level run
+// then writes no output list.
+TEST_F(OutputTrackerTest, FinishRunWritesNoListAfterAFailedListing) {
     fs::create_symlink("/dev/full", m_project / COutputTracker::kRunListing);
-    fs::create_directories(m_project / "htmlgen.chg");
     WriteFile(m_project / "lt0", "line\r\n");
     const std::vector<std::string> pages = Entries({"a.html"});
     const std::vector<std::string> dirs = Entries({"d"});
@@ -677,12 +703,11 @@ TEST_F(OutputTrackerTest, FinishRunRunsBothMergesAfterAFailure) {
                                  .succeeded = true,
                                  .listing = true,
                                  .genFiles = pages,
-                                 .chgFiles = pages,
-                                 .genDirs = dirs,
-                                 .chgDirs = dirs}),
+                                 .genDirs = dirs}),
               0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
-    EXPECT_EQ(List("dirgen.chg"), Lines({"d"}));
+    EXPECT_EQ(tracker.Message(),
+              LoadMessage(67) + " The file " + (m_project / "listfile.txt").string() +
+                  " could not be written: no space left on device.");
     for (const char* unwritten : {"htmlgen.log", "dirgen.log", "htmlgen.new", "dirgen.new"}) {
         SCOPED_TRACE(unwritten);
         EXPECT_FALSE(Exists(m_project / unwritten));

@@ -84,6 +84,7 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     m_pListArchive = nullptr;
     m_pFtp = nullptr;
     m_bInErrorHandler = 0;
+    m_bCutShort = false;
     m_nBlockDepth = 0;
     ResetDatasources();
 
@@ -143,10 +144,9 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     record.listing = listing && listingWritten;
     record.listingCut = archive.Cut();
     record.listingBudget = m_pListingBudget;
+    record.cutShort = m_bCutShort;
     record.genFiles = m_astrGenFiles;
-    record.chgFiles = m_astrChgFiles;
     record.genDirs = m_astrGenDirs;
-    record.chgDirs = m_astrChgDirs;
     if (!tracker.FinishRun(record)) {
         m_strMessage = tracker.Message();
         return 0;

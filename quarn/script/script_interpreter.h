@@ -94,6 +94,9 @@ public:
     int m_nLevel = 0;
     int m_nLineMode = 0;
     int m_bInErrorHandler = 0;
+    // An error cut the run's work short and it went on (its handler answered ignore): the run's
+    // lists then keep what the last complete run made.
+    bool m_bCutShort = false;
     std::vector<std::string> m_astrKeywords;
     std::string m_strBlockFuncs;
     std::string m_strCloser;

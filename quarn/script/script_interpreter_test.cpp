@@ -126,15 +126,16 @@ TEST_F(ScriptInterpreterTest, FailureKeepsResetUpload) {
     EXPECT_EQ(m_project.LastErrorLine(), 2);
 }
 
-// A failed child's pages stay listed for its parent; a failed top-level run leaves the lists of
-// the last one that completed.
+// A failed child's pages stay listed for its parent, with those of the last complete lists (its
+// failure cut the work short); a failed top-level run leaves the lists of the last one that
+// completed and drops the pending ones.
 TEST_F(ScriptInterpreterTest, FailedRunsKeepTheLastCompleteLists) {
     ASSERT_EQ(m_project.Run(OnPage("a")).result, 1);
     ASSERT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
     ASSERT_TRUE(m_project.WriteFile(ScriptTestProject::kScriptName, "&html(\"q.html\",2){b}\r\n{"));
     const ScriptRun child = m_project.RunFile(ScriptTestProject::kScriptName, 1);
     EXPECT_EQ(child.result, 0);
-    EXPECT_EQ(m_project.ReadFile("htmlgen.new"), "q.html\r\n");
+    EXPECT_EQ(m_project.ReadFile("htmlgen.new"), "q.html\r\np.html\r\n");
     EXPECT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
 
     const ScriptRun top = m_project.RunFile(ScriptTestProject::kScriptName, 0);
@@ -250,7 +251,9 @@ TEST_F(ScriptInterpreterTest, ListsThatCannotStartStopTheRun) {
     ASSERT_TRUE(m_project.WriteFile("htmlgen.new/keep", ""));
     const ScriptRun run = m_project.Run("");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("htmlgen.new") +
+                               " could not be removed: is a directory.");
 }
 
 // The job that runs a script clears the flag; a run at any level stops on a set one.
