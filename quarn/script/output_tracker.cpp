@@ -490,8 +490,8 @@ int COutputTracker::RemoveFromList(std::string_view name, std::string_view path)
 }
 
 int COutputTracker::KeepCompleteLists() {
-    for (const auto& [complete, pending] : {std::pair(kFilesList, kFilesPending),
-                                            std::pair(kDirsList, kDirsPending)}) {
+    for (const auto& [complete, pending] :
+         {std::pair(kFilesList, kFilesPending), std::pair(kDirsList, kDirsPending)}) {
         const std::string file = Resolve(complete);
         std::string text;
         if (!ReadList(file, text)) return 0;

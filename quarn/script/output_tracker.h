@@ -111,8 +111,7 @@ public:
     // each once; entries that are only white space are left out. A file left without any name is
     // removed. `added` (when given) tells whether a name was added. ERROR 67 when the file cannot
     // be read or written.
-    int MergeList(std::span<const std::string> list, std::string_view path,
-                  bool* added = nullptr);
+    int MergeList(std::span<const std::string> list, std::string_view path, bool* added = nullptr);
 
     // Takes every line naming `name` out of the file `path`, which goes when no name is left.
     // ERROR 67 when the file cannot be read or written.
@@ -159,8 +158,8 @@ private:
     int ReplaceList(const std::string& file, std::string_view bytes);
     // MergeList into `file`; a file left without any name is removed with `removeWhenEmpty`, else
     // made when missing.
-    int AddToList(std::span<const std::string> list, const std::string& file,
-                  bool removeWhenEmpty, bool* added);
+    int AddToList(std::span<const std::string> list, const std::string& file, bool removeWhenEmpty,
+                  bool* added);
     // Adds the names of htmlgen.log and dirgen.log to the pending lists (FinishRun step 3).
     int KeepCompleteLists();
 

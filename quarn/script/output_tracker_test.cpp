@@ -569,9 +569,9 @@ TEST_F(OutputTrackerTest, WriteListAppendsEachNameOnce) {
     ASSERT_EQ(tracker.WriteList({}, "htmlgen.log"), 1);
     EXPECT_EQ(List("htmlgen.log"), "");
     ASSERT_EQ(tracker.WriteList(Entries({"a.html", "sub\\b.html", "a.html"}), "htmlgen.log"), 1);
-    ASSERT_EQ(tracker.WriteList(Entries({"sub/b.html", "c.html"}),
-                                (m_project / "htmlgen.log").string()),
-              1);
+    ASSERT_EQ(
+        tracker.WriteList(Entries({"sub/b.html", "c.html"}), (m_project / "htmlgen.log").string()),
+        1);
     EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "sub\\b.html", "c.html"}));
     // A last line without its line end is ended before the next name.
     WriteFile(m_project / "htmlgen.log", "a.html");
@@ -705,9 +705,9 @@ TEST_F(OutputTrackerTest, FinishRunWritesNoListAfterAFailedListing) {
                                  .genFiles = pages,
                                  .genDirs = dirs}),
               0);
-    EXPECT_EQ(tracker.Message(),
-              LoadMessage(67) + " The file " + (m_project / "listfile.txt").string() +
-                  " could not be written: no space left on device.");
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "listfile.txt").string() +
+                                     " could not be written: no space left on device.");
     for (const char* unwritten : {"htmlgen.log", "dirgen.log", "htmlgen.new", "dirgen.new"}) {
         SCOPED_TRACE(unwritten);
         EXPECT_FALSE(Exists(m_project / unwritten));
