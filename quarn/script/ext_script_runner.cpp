@@ -224,10 +224,11 @@ int CExtScriptRunner::OpenFile() {
 
     CompactPage(page, flags);
     switch (StorePage(m_outputRoot, HtmlRootDirectory("."), *name, page.GetWrittenText(),
-                      m_astrChgFiles, m_strMessage)) {
+                      m_changeLists, m_astrChgFiles)) {
         case PageStore::kStored:
             return 1;
         case PageStore::kNotRecorded:
+            m_strMessage = m_changeLists.Message();
             return 0;
         case PageStore::kOutside:
             return Fail(kIllegalPath);

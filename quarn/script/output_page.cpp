@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/output_change.h"
 #include "quarn/script/output_root.h"
@@ -24,8 +25,8 @@ bool CanEnterDirectory(const std::string& dir) {
 }
 
 PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std::string& normalName,
-                    std::string_view page, std::vector<std::string>& changedFiles,
-                    std::string& message) {
+                    std::string_view page, CChangeLists& changes,
+                    std::vector<std::string>& changedFiles) {
     OutputPlace place;
     switch (outputRoot.Place(root, normalName, place)) {
         case PlaceResult::kPlaced:
@@ -36,11 +37,8 @@ PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std:
             return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
     }
     if (OutputUnchanged(place.dir, place.name, page)) return PageStore::kStored;
-    CChangeRecord change(COutputTracker::kFilesChanged, normalName);
-    if (!change.Record()) {
-        message = change.Message();
-        return PageStore::kNotRecorded;
-    }
+    CChangeRecord change(changes, COutputTracker::kFilesChanged, normalName);
+    if (!change.Record()) return PageStore::kNotRecorded;
     if (!CFileReplacement::ReplaceWith(place.dir, place.name, page)) {
         return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
     }

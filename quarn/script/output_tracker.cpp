@@ -316,12 +316,16 @@ int COutputTracker::Fail(int messageNumber) {
     return 0;
 }
 
-int COutputTracker::FailOnFile(const std::string& file, std::string_view done, int cause) {
+std::string COutputTracker::FileFault(const std::string& file, std::string_view done, int cause) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    m_strMessage = LoadMessage(67) + " " +
-                   FileFaultText("file", ec ? file : absolute.lexically_normal().string(), done,
-                                 ReasonInWords(cause));
+    return LoadMessage(67) + " " +
+           FileFaultText("file", ec ? file : absolute.lexically_normal().string(), done,
+                         ReasonInWords(cause));
+}
+
+int COutputTracker::FailOnFile(const std::string& file, std::string_view done, int cause) {
+    m_strMessage = FileFault(file, done, cause);
     return 0;
 }
 
@@ -342,9 +346,7 @@ int COutputTracker::ReplaceList(const std::string& file, std::string_view bytes)
     return FailOnFile(file, "written", errno);
 }
 
-int COutputTracker::AddToList(std::span<const std::string> list, const std::string& file,
-                              bool removeWhenEmpty, bool* added) {
-    if (added) *added = false;
+int COutputTracker::AddToList(std::span<const std::string> list, const std::string& file) {
     std::string text;
     bool present = false;
     if (!ReadList(file, text, &present)) return 0;
@@ -354,16 +356,10 @@ int COutputTracker::AddToList(std::span<const std::string> list, const std::stri
         const std::string_view name = TrimTrailingSpace(entry);
         if (!name.empty() && known.insert(NameKey(name)).second) newEntries += entry;
     }
-    if (known.empty() && removeWhenEmpty) {
-        RemoveIfPresent(file);
-        return 1;
-    }
     if (newEntries.empty() && present) return 1;
     EndLastLine(text);
     text += newEntries;
-    if (!ReplaceList(file, text)) return 0;
-    if (added) *added = true;
-    return 1;
+    return ReplaceList(file, text);
 }
 
 int COutputTracker::StartLists() {
@@ -462,12 +458,7 @@ int COutputTracker::AppendListing(std::string_view scriptPath, std::string_view 
 }
 
 int COutputTracker::WriteList(std::span<const std::string> list, std::string_view path) {
-    return AddToList(list, Resolve(path), false, nullptr);
-}
-
-int COutputTracker::MergeList(std::span<const std::string> list, std::string_view path,
-                              bool* added) {
-    return AddToList(list, Resolve(path), true, added);
+    return AddToList(list, Resolve(path));
 }
 
 int COutputTracker::RemoveFromList(std::string_view name, std::string_view path) {
@@ -495,7 +486,7 @@ int COutputTracker::KeepCompleteLists() {
         const std::string file = Resolve(complete);
         std::string text;
         if (!ReadList(file, text)) return 0;
-        if (!AddToList(EntriesOf(text), Resolve(pending), false, nullptr)) return 0;
+        if (!AddToList(EntriesOf(text), Resolve(pending))) return 0;
     }
     return 1;
 }

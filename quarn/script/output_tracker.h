@@ -18,8 +18,9 @@
 // Built on the stack for one run and used by one thread; the files carry the state between runs.
 // Every operation returns 1, or 0 with the message in Message() (the text of the last failure,
 // program title applied; a file that could not be written is named with the system's reason). An
-// operation stops at its first failure. A list is never changed in place: it is replaced whole
-// (written beside it, synced, renamed over it), so a failure or a crash leaves the old list.
+// operation stops at its first failure. These operations never change a list in place: they
+// replace it whole (written beside it, synced, renamed over it), so a failure or a crash leaves
+// the old list. The change lists grow during a run, one change at a time (change_lists.h).
 
 #include <cstddef>
 #include <span>
@@ -67,6 +68,10 @@ public:
 
     const std::string& Message() const { return m_strMessage; }
 
+    // ERROR 67 followed by the file `file`, what could not be `done` with it ("written") and the
+    // system's reason `cause`: the message of a list that cannot be read or written.
+    static std::string FileFault(const std::string& file, std::string_view done, int cause);
+
     // The temporary listing of a run at `level`: "lt0", "lt1", ..., in the project directory.
     static std::string ListingName(int level);
 
@@ -106,12 +111,6 @@ public:
     // each once, to the file (created when missing, also for an empty list). ERROR 67 when it
     // cannot be read or written.
     int WriteList(std::span<const std::string> list, std::string_view path);
-
-    // Adds to the file `path` every entry of `list` whose name it does not hold yet, in order,
-    // each once; entries that are only white space are left out. A file left without any name is
-    // removed. `added` (when given) tells whether a name was added. ERROR 67 when the file cannot
-    // be read or written.
-    int MergeList(std::span<const std::string> list, std::string_view path, bool* added = nullptr);
 
     // Takes every line naming `name` out of the file `path`, which goes when no name is left.
     // ERROR 67 when the file cannot be read or written.
@@ -156,10 +155,8 @@ private:
     int ReadList(const std::string& file, std::string& text, bool* present = nullptr);
     // Replaces the list `file` with `bytes`.
     int ReplaceList(const std::string& file, std::string_view bytes);
-    // MergeList into `file`; a file left without any name is removed with `removeWhenEmpty`, else
-    // made when missing.
-    int AddToList(std::span<const std::string> list, const std::string& file, bool removeWhenEmpty,
-                  bool* added);
+    // WriteList into `file`.
+    int AddToList(std::span<const std::string> list, const std::string& file);
     // Adds the names of htmlgen.log and dirgen.log to the pending lists (FinishRun step 3).
     int KeepCompleteLists();
 

@@ -11,6 +11,7 @@
 
 #include "platform/c_locale.h"
 #include "platform/clock.h"
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/output_change.h"
 #include "quarn/services/messages.h"

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/script/listing_archive.h"
 #include "quarn/script/output_root.h"
 #include "quarn/script/script_arg_parser.h"
@@ -86,6 +87,8 @@ public:
     std::vector<std::string> m_astrChgFiles;
     std::vector<std::string> m_astrGenDirs;
     std::vector<std::string> m_astrChgDirs;
+    // The change lists as this run adds to them, each change before it is made.
+    CChangeLists m_changeLists;
     std::vector<std::string> m_astrIncludeMap;
     std::string m_strExpanded;
     int m_bEntities = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_bytes.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/functions/function_support.h"
@@ -283,7 +284,7 @@ ScriptResult CFnExport::Execute() {
     OutputPlace place;
     if (!PlaceBelowHtmlRoot(in, *name, 4, root, place)) return kFailed;
     in.m_astrGenFiles.push_back(ListEntry(*name));
-    CChangeRecord change(COutputTracker::kFilesChanged, *name);
+    CChangeRecord change(in.m_changeLists, COutputTracker::kFilesChanged, *name);
     const int result = in.ExportRecordset(place.name, rows, place.dir, &change);
     if (result == 0) return kFailed;
     if (result == 1) change.Confirm(in.m_astrChgFiles);
@@ -347,7 +348,7 @@ ScriptResult CFnDatawrite::Execute() {
     OutputPlace place;
     if (!PlaceBelowHtmlRoot(in, *name, 63, root, place)) return kFailed;
     if (!OutputUnchanged(place.dir, place.name, data)) {
-        CChangeRecord change(COutputTracker::kFilesChanged, *name);
+        CChangeRecord change(in.m_changeLists, COutputTracker::kFilesChanged, *name);
         if (!change.Record()) {
             in.m_strMessage = change.Message();
             return kFailed;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/functions/function_support.h"
 #include "quarn/script/name_list.h"
@@ -155,11 +156,12 @@ ScriptResult CFnHtml::Execute() {
     CompactPage(buffer, flags);
 
     switch (StorePage(interp.m_outputRoot, interp.HtmlRootDir(), *normal, buffer.GetWrittenText(),
-                      interp.m_astrChgFiles, interp.m_strMessage)) {
+                      interp.m_changeLists, interp.m_astrChgFiles)) {
         case PageStore::kStored:
             interp.WriteList("HTML file " + Quoted(name) + " closed\r\n");
             return result;
         case PageStore::kNotRecorded:
+            interp.m_strMessage = interp.m_changeLists.Message();
             return script_result::kFailed;
         case PageStore::kOutside:
             return Fail(interp, 95);
@@ -181,7 +183,7 @@ ScriptResult CFnDirectory::Execute() {
     interp.m_astrGenDirs.push_back(ListEntry(*normal));
     interp.WriteList("Creating " + Quoted(name) + "  directory.\r\n");
 
-    CChangeRecord change(COutputTracker::kDirsChanged, *normal);
+    CChangeRecord change(interp.m_changeLists, COutputTracker::kDirsChanged, *normal);
     const DirectoryMade made = MakeDirectoryBelowRoot(interp, *normal, &change);
     if (made == DirectoryMade::kFailed) return script_result::kFailed;
     if (made == DirectoryMade::kFound) {
@@ -252,7 +254,7 @@ ScriptResult CFnFilelink::Execute() {
     const bool changed =
         !sameFile && !FilesEqual(CReadOnlyFile(sourcePath), CReadOnlyFile(target.dir, target.name));
     if (changed || ResetUploadSet()) {
-        CChangeRecord change(COutputTracker::kFilesChanged, *normal);
+        CChangeRecord change(interp.m_changeLists, COutputTracker::kFilesChanged, *normal);
         if (!change.Record()) {
             interp.m_strMessage = change.Message();
             return script_result::kFailed;
