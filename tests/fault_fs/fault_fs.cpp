@@ -9,6 +9,8 @@
 //                    "kill": the process kills itself with SIGKILL instead of doing it
 //   FAULT_FS_TRACE   a file to which each counted operation appends "N call path" (and
 //                    " FAILED" at the failed one)
+//   FAULT_FS_ARMED   a file: operations count only while it exists, so that a long-running
+//                    process is counted from the start of the job the test asks for
 // Counted: open/openat/creat that may write or create, write/pwrite/writev, ftruncate, fsync,
 // fdatasync, a close of a descriptor that was written, rename/renameat/renameat2,
 // unlink/unlinkat/remove/rmdir, mkdir/mkdirat, truncate.
@@ -39,6 +41,7 @@ struct Config {
     long failAt = 0;
     int error = 0;  // 0: kill
     int traceFd = -1;
+    const char* armed = nullptr;
 };
 
 std::once_flag g_once;
@@ -73,6 +76,7 @@ void Configure() {
         g_config.traceFd =
             Next<OpenFn>("open")(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     }
+    g_config.armed = getenv("FAULT_FS_ARMED");
     g_config.active = true;
 }
 
@@ -129,6 +133,7 @@ bool FdCounts(int fd, FullPath& full) {
 // instead when that is the action.
 bool Fails(const char* call, const FullPath& path) {
     const Config& config = Settings();
+    if (config.armed != nullptr && access(config.armed, F_OK) != 0) return false;
     std::lock_guard lock(g_mutex);
     const long number = ++g_count;
     const bool fails = number == config.failAt;

@@ -14,19 +14,28 @@
 // One job and kind: ctest -R 'FaultSweep.*PublishChanged_Enospc' -V
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "tests/fixtures/free_port.h"
 #include "tests/fixtures/ftp_server.h"
+#include "tests/fixtures/line_client.h"
 #include "tests/fixtures/program_process.h"
 #include "tests/fixtures/spawn_program.h"
 #include "tests/fixtures/sqlite_database.h"
@@ -42,6 +51,9 @@ using Tree = std::map<std::string, std::string>;
 constexpr std::string_view kComplete = "Publish operation complete.";
 // The time-out of the job whose server stops answering, against quarn's 60 s.
 constexpr std::string_view kShortTimeoutMs = "1500";
+// Points run at once per job and kind, and the most a sweep tries.
+constexpr int kWorkers = 4;
+constexpr int kMaxPoints = 1000;
 
 // A page of the site: the row of table "page" and the file it becomes.
 struct Page {
@@ -115,17 +127,25 @@ constexpr std::string_view kScript = R"(&datasource("@DSN@")
 )";
 
 // The jobs: a publish whose upload takes what changed, all the scripts' output, or all files of
-// the HTML root.
+// the HTML root, from the command line; and the first asked for by a remote client of quarn
+// running as a service.
 struct Job {
     const char* name;
     int uploadType;
+    bool remote;
 };
 
 constexpr Job kJobs[] = {
-    {"PublishChanged", 0},
-    {"PublishAllOutput", 1},
-    {"PublishAllInDirectory", 2},
+    {"PublishChanged", 0, false},
+    {"PublishAllOutput", 1, false},
+    {"PublishAllInDirectory", 2, false},
+    {"RemotePublishChanged", 0, true},
 };
+
+// Names the job in test names and messages.
+void PrintTo(const Job& job, std::ostream* out) {
+    *out << job.name;
+}
 
 enum class Kind { kEnospc, kEio, kKill, kFtpError, kFtpNoReply, kFtpDrop };
 
@@ -150,6 +170,10 @@ std::string_view KindName(Kind kind) {
     return "";
 }
 
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << KindName(kind);
+}
+
 bool IsFileKind(Kind kind) {
     return kind == Kind::kEnospc || kind == Kind::kEio || kind == Kind::kKill;
 }
@@ -168,7 +192,7 @@ struct Known {
 };
 
 constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio", ".*", "rule 1: the message does not name the cause.*",
+    {".*", "Enospc|Eio", ".*", "rule 1: the (message|answer) does not name the cause.*",
      "\"ERROR 67- file could not be opened for writing.\", \"ERROR 81- unable to write HTML file "
      "to disk. Check directory path.\", \"ERROR 28- upload list file could not be opened.\": "
      "neither the file nor the system's reason"},
@@ -179,18 +203,18 @@ constexpr Known kKnownBroken[] = {
      "rule 3: .*",
      "the output lists rotated halfway: the next publish keeps the removed pages in html/ "
      "(the server's copies are deleted)"},
-    {"PublishChanged", "Enospc|Eio", "(open|write) projects/default/htmlgen\\.chg", "rule 3: .*",
+    {".*PublishChanged", "Enospc|Eio", "(open|write) projects/default/htmlgen\\.chg", "rule 3: .*",
      "the change list is lost: the next publish sends nothing and the server keeps the old, "
      "removed and missing pages"},
-    {"PublishChanged", "Kill",
+    {".*", "Kill", "(write|close|rename) projects/default/html/.*", "rule 3: .*\\.quarn-.*",
+     "the fragment of the killed page write (html/.quarn-PID-N.tmp) stays in html/"},
+    {".*PublishChanged", "Kill",
      "(openat|write|close|rename) projects/default/html/.*|.* projects/default/"
      "(lt1|listfile\\.txt|htmlgen\\.chg)",
      "rule 3: .*",
      "killed after pages were replaced and before the change list took them: the next "
      "publish does not send them"},
-    {".*", "Kill", "(write|close|rename) projects/default/html/.*", "rule 3: .*\\.quarn-.*",
-     "the fragment of the killed page write (html/.quarn-PID-N.tmp) stays in html/"},
-    {".*", "Ftp.*", "DELE .*", "rule [13]: .*",
+    {".*PublishChanged|PublishAllOutput", "Ftp.*", "DELE .*", "rule [13]: .*",
      "a DELE refused, unanswered or cut off is passed over: \"Publish operation complete.\" "
      "and the stale page stays on the server through every later publish"},
 };
@@ -214,6 +238,8 @@ struct Outcome {
     int status = -1;
     std::vector<std::string> lines;
     std::string err;
+    // A remote job's answer without its line end; "" when none came.
+    std::string reply;
     std::string LastLine() const { return lines.empty() ? "" : lines.back(); }
 };
 
@@ -271,7 +297,8 @@ protected:
         ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("projects/default/Script1.scp"), script,
                                             &error))
             << error;
-        ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("Quarn.ini"), Settings(), &error))
+        ASSERT_TRUE(
+            fixtures::WriteTextFile(m_snapshot.File("Quarn.ini"), Settings(m_server), &error))
             << error;
         fixtures::TempDir runtime("sweep_runtime");
         ASSERT_TRUE(fixtures::InstallProgram(QUARN_BINARY, m_snapshot.File("quarn"), &error))
@@ -303,13 +330,18 @@ protected:
         if (code) *error = code.message();
         return !code;
     }
-    std::string Settings() const {
+    // Quarn.ini: the project uploading to `server`, and with `servicePort` the remote control
+    // server on.
+    std::string Settings(const fixtures::FtpServer& server, int servicePort = 0) const {
         const Job job = std::get<0>(GetParam());
-        return "[global]\r\nprofile0=default\r\n[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
+        const std::string service =
+            servicePort == 0 ? "" : "ncen=1\r\nncport=" + std::to_string(servicePort) + "\r\n";
+        return "[global]\r\nprofile0=default\r\n" + service +
+               "[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
                "uploadchg=" +
-               std::to_string(job.uploadType) + "\r\nwsname=" + m_server.Host() +
-               "\r\nftpport=" + std::to_string(m_server.Port()) + "\r\nwslogon=" + m_server.User() +
-               "\r\nwspasswd=" + m_server.Password() + "\r\n";
+               std::to_string(job.uploadType) + "\r\nwsname=" + server.Host() +
+               "\r\nftpport=" + std::to_string(server.Port()) + "\r\nwslogon=" + server.User() +
+               "\r\nwspasswd=" + server.Password() + "\r\n";
     }
 
     // `quarn /p default` in the program directory `dir`, with `extra` in its environment.
@@ -332,22 +364,69 @@ protected:
         return outcome;
     }
 
-    // One failure point: the broken rules, each "rule N: what was seen"; `step` names the step
-    // that failed, empty when the fault never struck (the job ran through untouched).
-    std::vector<std::string> RunPoint(Kind kind, int number, std::string& step) {
+    // quarn started as a service in `dir`, asked by a client for PUBLISH; `armed` is made once
+    // the client has logged on, so that a file fault counts from the job on. The job's status
+    // lines, and its exit once the service is stopped.
+    Outcome RunRemote(const std::string& dir, const std::string& runtime,
+                      const std::vector<std::string>& extra, int port,
+                      const std::string& armed) const {
+        std::vector<std::string> settings = {"TZ=UTC", "LC_ALL=C", "HOME=" + dir,
+                                             "XDG_RUNTIME_DIR=" + runtime};
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        fixtures::ProgramProcess run;
+        Outcome outcome;
+        const std::string errPath = runtime + "/stderr";
+        outcome.err =
+            run.Start(dir + "/quarn", {}, dir, fixtures::QuarnRunEnvironment(settings), errPath);
+        if (!outcome.err.empty()) return outcome;
+        fixtures::LineClient client(std::chrono::seconds(60));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!client.Connect(port) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string answers = client.Line();
+        for (const char* line : {"USER admin\r\n", "PASS s3cret\r\n"}) {
+            client.Send(line);
+            answers += client.Line();
+        }
+        if (answers == "220 Hi from Quarn Pro\r\n331 Password required for admin\r\n230 OK\r\n" &&
+            fixtures::WriteTextFile(armed, "", &outcome.err) && client.Send("PUBLISH\r\n")) {
+            outcome.reply = client.Line();
+            while (!outcome.reply.empty() &&
+                   (outcome.reply.back() == '\n' || outcome.reply.back() == '\r'))
+                outcome.reply.pop_back();
+        } else {
+            outcome.err = "the service did not take the client: " + answers;
+        }
+        run.Signal(SIGTERM);
+        outcome.status = run.Finish(outcome.lines, Clock::now() + std::chrono::seconds(60));
+        outcome.err += fixtures::ReadTextFile(errPath).value_or("");
+        return outcome;
+    }
+
+    // One failure point, on `server`: the broken rules, each "rule N: what was seen"; `step` names
+    // the step that failed, empty when the fault never struck (the job ran through untouched).
+    std::vector<std::string> RunPoint(fixtures::FtpServer& server, Kind kind, int number,
+                                      std::string& step) const {
         fixtures::TempDir dir("sweep_point");
         fixtures::TempDir runtime("sweep_runtime");
         std::string error;
+        const bool remote = std::get<0>(GetParam()).remote;
+        const int port = remote ? fixtures::FreeLoopbackPort() : 0;
         if (!CopyTree(m_snapshot.Path(), dir.Path(), &error) ||
             !fixtures::InstallProgram(QUARN_BINARY, dir.File("quarn"), &error) ||
-            !PutTree(m_server.RootDir(), m_serverSnapshot, &error))
+            !fixtures::WriteTextFile(dir.File("Quarn.ini"), Settings(server, port), &error) ||
+            !fixtures::WriteTextFile(dir.File("passwords.txt"), "admin s3cret\r\n", &error) ||
+            !PutTree(server.RootDir(), m_serverSnapshot, &error))
             return {"setup: " + error};
         const std::string canonical = fs::canonical(dir.Path()).string();
         const std::string trace = runtime.File("trace");
         std::vector<std::string> env;
         if (IsFileKind(kind)) {
-            env = {"LD_PRELOAD=" FAULT_FS_LIBRARY, "FAULT_FS_DIR=" + canonical,
-                   "FAULT_FS_AT=" + std::to_string(number), "FAULT_FS_TRACE=" + trace,
+            env = {"LD_PRELOAD=" FAULT_FS_LIBRARY,
+                   "FAULT_FS_DIR=" + canonical,
+                   "FAULT_FS_AT=" + std::to_string(number),
+                   "FAULT_FS_TRACE=" + trace,
+                   "FAULT_FS_ARMED=" + runtime.File("armed"),
                    std::string("FAULT_FS_ACTION=") + (kind == Kind::kEnospc ? "ENOSPC"
                                                       : kind == Kind::kEio  ? "EIO"
                                                                             : "kill")};
@@ -356,40 +435,42 @@ protected:
                 kind == Kind::kFtpError     ? fixtures::FtpServer::CommandFault::kErrorReply
                 : kind == Kind::kFtpNoReply ? fixtures::FtpServer::CommandFault::kNoReply
                                             : fixtures::FtpServer::CommandFault::kDrop;
-            if (!m_server.FailCommand(number, fault)) return {"setup: cannot arm the FTP fault"};
+            if (!server.FailCommand(number, fault)) return {"setup: cannot arm the FTP fault"};
             env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
         }
-        const size_t logStart = m_server.LogText().size();
-        const Outcome job = Run(dir.Path(), runtime.Path(), env);
+        // A command-line job is counted from quarn's start.
+        if (!remote && !fixtures::WriteTextFile(runtime.File("armed"), "", &error))
+            return {"setup: " + error};
+        const size_t logStart = server.LogText().size();
+        const Outcome job =
+            remote ? RunRemote(dir.Path(), runtime.Path(), env, port, runtime.File("armed"))
+                   : Run(dir.Path(), runtime.Path(), env);
+
         if (IsFileKind(kind)) {
             step = FailedFileStep(trace, canonical);
         } else {
-            const int counted = m_server.CommandsCounted();
-            m_server.ClearFault();
-            step = counted >= number ? FailedCommand(m_server.LogText().substr(logStart)) : "";
+            const int counted = server.CommandsCounted();
+            server.ClearFault();
+            step = counted >= number ? FailedCommand(server.LogText().substr(logStart)) : "";
         }
         std::vector<std::string> broken;
         const std::string html = dir.File("projects/default/html");
         const Tree expected = SiteOf(SecondPages());
         const Tree htmlAfterJob = fixtures::FileTree(html);
-        const Tree serverAfterJob = fixtures::FileTree(m_server.RootDir());
+        const Tree serverAfterJob = fixtures::FileTree(server.RootDir());
         const std::string said =
-            " (exit " + std::to_string(job.status) + ", \"" + job.LastLine() + "\")";
+            remote ? " (answer \"" + job.reply + "\")"
+                   : " (exit " + std::to_string(job.status) + ", \"" + job.LastLine() + "\")";
         if (kind != Kind::kKill || step.empty()) {
-            if (job.status == 0) {
-                if (job.LastLine() != kComplete)
-                    broken.push_back("rule 1: exit 0 with another last line" + said);
-                else if (htmlAfterJob != expected || serverAfterJob != Sent(htmlAfterJob))
-                    broken.push_back(
-                        "rule 1: reported complete, yet html/ differs from the "
-                        "database by" +
-                        Differences(htmlAfterJob, expected) + " and the server from html/ by" +
-                        Differences(serverAfterJob, htmlAfterJob));
-            } else if (job.status != 1 || job.LastLine().rfind("ERROR", 0) != 0) {
-                broken.push_back("rule 1: exit status and status line disagree" + said);
-            } else if (!NamesCause(kind, job.LastLine())) {
-                broken.push_back("rule 1: the message does not name the cause" + said);
-            }
+            const std::string rule = remote ? RemoteAnswerBreaks(job, kind) : ExitBreaks(job, kind);
+            if (!rule.empty())
+                broken.push_back(rule);
+            else if ((remote ? job.reply == "200 OK" : job.status == 0) &&
+                     (htmlAfterJob != expected || serverAfterJob != Sent(htmlAfterJob)))
+                broken.push_back(
+                    "rule 1: reported complete, yet html/ differs from the database by" +
+                    Differences(htmlAfterJob, expected) + " and the server from html/ by" +
+                    Differences(serverAfterJob, Sent(htmlAfterJob)));
         }
         std::string lost;
         const Tree sentBefore = Sent(SiteOf(FirstPages()));
@@ -405,7 +486,7 @@ protected:
 
         const Outcome again = Run(dir.Path(), runtime.Path(), {});
         const Tree htmlAfter = fixtures::FileTree(html);
-        const Tree serverAfter = fixtures::FileTree(m_server.RootDir());
+        const Tree serverAfter = fixtures::FileTree(server.RootDir());
         if (again.status != 0 || again.LastLine() != kComplete)
             broken.push_back("rule 3: the next publish failed (exit " +
                              std::to_string(again.status) + ", \"" + again.LastLine() + "\")");
@@ -414,6 +495,33 @@ protected:
                              Differences(htmlAfter, expected) + ", the server from html/ by" +
                              Differences(serverAfter, Sent(htmlAfter)) + said);
         return broken;
+    }
+
+    // Whether a command-line job's exit status and last status line disagree, or its message
+    // does not say why it failed: the broken rule, or "".
+    static std::string ExitBreaks(const Outcome& job, Kind kind) {
+        const std::string said =
+            " (exit " + std::to_string(job.status) + ", \"" + job.LastLine() + "\")";
+        if (job.status == 0)
+            return job.LastLine() == kComplete ? ""
+                                               : "rule 1: exit 0 with another last line" + said;
+        if (job.status != 1 || job.LastLine().rfind("ERROR", 0) != 0)
+            return "rule 1: exit status and status line disagree" + said;
+        if (!NamesCause(kind, job.LastLine()))
+            return "rule 1: the message does not name the cause" + said;
+        return "";
+    }
+
+    // The same for a remote job's answer: "200 OK", or "550 " and the job's own message.
+    static std::string RemoteAnswerBreaks(const Outcome& job, Kind kind) {
+        const std::string said = " (\"" + job.reply + "\")";
+        if (job.reply == "200 OK") return "";
+        if (job.reply.rfind("550 ", 0) != 0) return "rule 1: no answer" + said;
+        const std::string message = job.reply.substr(4);
+        if (std::find(job.lines.begin(), job.lines.end(), message) == job.lines.end())
+            return "rule 1: the answer is not the job's own message" + said;
+        if (!NamesCause(kind, message)) return "rule 1: the answer does not name the cause" + said;
+        return "";
     }
 
     static bool NamesCause(Kind kind, const std::string& line) {
@@ -472,43 +580,74 @@ protected:
     Tree m_serverSnapshot;
 };
 
+// A point that ran.
+struct PointResult {
+    std::string step;  // "" when the fault never struck
+    std::vector<std::string> broken;
+};
+
 TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
     const auto [job, kind] = GetParam();
-    int tried = 0;
+    // The points run on workers of their own, each with its own server, since most of a point
+    // is waiting: for quarn to start, for the server, for a time-out.
+    std::vector<std::unique_ptr<fixtures::FtpServer>> servers;
+    for (int i = 0; i < kWorkers; ++i) {
+        servers.push_back(std::make_unique<fixtures::FtpServer>());
+        ASSERT_TRUE(servers.back()->IsRunning()) << servers.back()->FailureReason();
+    }
+    std::atomic<int> next{1};
+    // The first point at which the fault never struck: the points end there.
+    std::atomic<int> untouched{kMaxPoints};
+    std::mutex mutex;
+    std::map<int, PointResult> results;
+    std::vector<std::thread> workers;
+    for (const auto& server : servers)
+        workers.emplace_back([&, &server = *server] {
+            for (int number = next++; number < untouched; number = next++) {
+                PointResult result;
+                result.broken = RunPoint(server, kind, number, result.step);
+                if (result.step.empty()) {
+                    int first = untouched;
+                    while (number < first && !untouched.compare_exchange_weak(first, number)) {
+                    }
+                }
+                const std::lock_guard lock(mutex);
+                results[number] = std::move(result);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    ASSERT_LT(untouched, kMaxPoints) << "the job never ran through untouched";
+
     int broke = 0;
     std::set<const Known*> seen;
-    for (int number = 1;; ++number) {
-        std::string step;
-        const std::vector<std::string> broken = RunPoint(kind, number, step);
-        if (step.empty()) {
+    for (const auto& [number, result] : results) {
+        if (number > untouched) break;
+        if (number == untouched) {
             // Untouched: the job ran as without a fault, and must have held every rule.
-            for (const std::string& rule : broken)
+            for (const std::string& rule : result.broken)
                 ADD_FAILURE() << job.name << " without a fault: " << rule;
             break;
         }
-        ++tried;
-        if (!broken.empty()) ++broke;
-        for (const std::string& rule : broken) {
-            if (const Known* entry = FindKnown(job.name, kind, step, rule)) {
+        if (!result.broken.empty()) ++broke;
+        for (const std::string& rule : result.broken) {
+            if (const Known* entry = FindKnown(job.name, kind, result.step, rule)) {
                 seen.insert(entry);
                 std::printf("known: %s %s point %d (%s): %s\n", job.name, KindName(kind).data(),
-                            number, step.c_str(), rule.c_str());
+                            number, result.step.c_str(), rule.c_str());
             } else {
                 ADD_FAILURE() << job.name << " " << KindName(kind) << " point " << number << " ("
-                              << step << "): " << rule;
+                              << result.step << "): " << rule;
             }
         }
-        ASSERT_LT(number, 1000) << "the job never ran through untouched";
     }
     for (const Known& entry : kKnownBroken)
         if (Matches(entry.job, job.name) && Matches(entry.kind, KindName(kind)) &&
             seen.count(&entry) == 0)
-            std::printf(
-                "holds now, remove from kKnownBroken if no other job or kind needs it: "
-                "%s / %s / %s\n",
-                entry.step, entry.rule, entry.seen);
+            std::printf("holds now, remove from kKnownBroken: %s / %s / %s / %s / %s\n", entry.job,
+                        entry.kind, entry.step, entry.rule, entry.seen);
     std::printf("%s %s: %d failure points tried, %d of them break a rule\n", job.name,
-                KindName(kind).data(), tried, broke);
+                KindName(kind).data(), untouched.load() - 1, broke);
 }
 
 std::string SweepName(const testing::TestParamInfo<std::tuple<Job, Kind>>& info) {
