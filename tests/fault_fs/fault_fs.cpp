@@ -7,6 +7,7 @@
 //   FAULT_FS_AT      N: the Nth counted operation fails; unset or 0: none fails
 //   FAULT_FS_ACTION  "ENOSPC" or "EIO": the operation fails with that error without being done;
 //                    "kill": the process kills itself with SIGKILL instead of doing it
+//   FAULT_FS_STICKY  "1": every operation from the Nth on fails as well, as on a full disk
 //   FAULT_FS_TRACE   a file to which each counted operation appends "N call path" (and
 //                    " FAILED" at the failed one)
 //   FAULT_FS_ARMED   a file: operations count only while it exists, so that a long-running
@@ -39,6 +40,7 @@ struct Config {
     char dir[PATH_MAX] = {};
     size_t dirLength = 0;
     long failAt = 0;
+    bool sticky = false;
     int error = 0;  // 0: kill
     int traceFd = -1;
     const char* armed = nullptr;
@@ -64,6 +66,7 @@ void Configure() {
     while (g_config.dirLength > 1 && g_config.dir[g_config.dirLength - 1] == '/')
         g_config.dir[--g_config.dirLength] = '\0';
     if (const char* at = getenv("FAULT_FS_AT")) g_config.failAt = atol(at);
+    if (const char* sticky = getenv("FAULT_FS_STICKY")) g_config.sticky = strcmp(sticky, "1") == 0;
     const char* action = getenv("FAULT_FS_ACTION");
     if (action == nullptr || strcmp(action, "EIO") == 0)
         g_config.error = EIO;
@@ -136,7 +139,8 @@ bool Fails(const char* call, const FullPath& path) {
     if (config.armed != nullptr && access(config.armed, F_OK) != 0) return false;
     std::lock_guard lock(g_mutex);
     const long number = ++g_count;
-    const bool fails = number == config.failAt;
+    const bool fails =
+        config.failAt > 0 && (number == config.failAt || (config.sticky && number > config.failAt));
     if (config.traceFd >= 0) {
         char line[sizeof path.text + 128];
         const int n = snprintf(line, sizeof line, "%ld %s %s%s\n", number, call, path.text,

@@ -1,17 +1,20 @@
 // A publish failed at every step in turn. The real quarn program publishes a site of pages from a
 // SQLite database, in two folders, to a real FTP server with "Delete old files from web server"
-// on, after pages were changed, added and removed since the last publish. One step of that job
-// fails: the Nth file operation below the program directory that writes, renames, removes or
-// creates (ENOSPC, EIO, or a kill -9 at it), or the Nth FTP command (an error reply, no reply, a
-// dropped connection), for N = 1, 2, ... until the job runs through untouched. After each:
-//   rule 1: the job failed and its last status line says why (the system's reason, the server's
-//           reply), with exit status 1; or it succeeded, exit status 0, and nothing was lost;
+// on, after pages were changed, added and removed since the last publish: from the command line
+// with each upload type, and once asked by a remote client. One step of that job fails: the Nth
+// file operation below the program directory that writes, renames, removes or creates (ENOSPC,
+// EIO, ENOSPC from then on as on a full disk, or a kill -9 at it), or the Nth FTP command (an
+// error reply, no reply, a dropped connection), for N = 1, 2, ... until the job runs through
+// untouched. After each:
+//   rule 1: the job failed and its last status line (a remote job's answer) says why: the
+//           system's reason, the server's reply; or it succeeded and nothing was lost;
 //   rule 2: every page that is live before and after is still on the server and in html/;
 //   rule 3: once the cause is gone, one publish makes html/ what the database says and the
 //           server equal to html/, byte for byte.
 // Points that break a rule on today's code are listed in kKnownBroken with what was seen; the
-// test fails on any other broken point, and names a listed point that holds now.
-// One job and kind: ctest -R 'FaultSweep.*PublishChanged_Enospc' -V
+// test fails on any other broken point, and names a listed class that no point shows any more.
+// One job and kind, with every broken point printed:
+//   ctest --test-dir build -R 'FaultSweep.*/PublishChanged_Enospc' -V
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -147,9 +150,11 @@ void PrintTo(const Job& job, std::ostream* out) {
     *out << job.name;
 }
 
-enum class Kind { kEnospc, kEio, kKill, kFtpError, kFtpNoReply, kFtpDrop };
+// A file operation failing with ENOSPC, with EIO, every one from the Nth on with ENOSPC (a full
+// disk), a kill -9 at it; an FTP command refused, unanswered, cut off.
+enum class Kind { kEnospc, kEio, kFullDisk, kKill, kFtpError, kFtpNoReply, kFtpDrop };
 
-constexpr Kind kKinds[] = {Kind::kEnospc,   Kind::kEio,        Kind::kKill,
+constexpr Kind kKinds[] = {Kind::kEnospc,   Kind::kEio,        Kind::kFullDisk, Kind::kKill,
                            Kind::kFtpError, Kind::kFtpNoReply, Kind::kFtpDrop};
 
 std::string_view KindName(Kind kind) {
@@ -158,6 +163,8 @@ std::string_view KindName(Kind kind) {
             return "Enospc";
         case Kind::kEio:
             return "Eio";
+        case Kind::kFullDisk:
+            return "FullDisk";
         case Kind::kKill:
             return "Kill";
         case Kind::kFtpError:
@@ -175,7 +182,8 @@ void PrintTo(Kind kind, std::ostream* out) {
 }
 
 bool IsFileKind(Kind kind) {
-    return kind == Kind::kEnospc || kind == Kind::kEio || kind == Kind::kKill;
+    return kind == Kind::kEnospc || kind == Kind::kEio || kind == Kind::kFullDisk ||
+           kind == Kind::kKill;
 }
 
 // Points that break a rule on today's code, each class once: the jobs, the kinds and the steps
@@ -191,29 +199,39 @@ struct Known {
     const char* seen;
 };
 
+constexpr const char* kUnnamedCause = "rule 1: the (message|answer) does not name the cause.*";
+constexpr const char* kUnnamedCauseSeen =
+    "\"ERROR 67- file could not be opened for writing.\", \"ERROR 81- unable to write HTML file "
+    "to disk. Check directory path.\", \"ERROR 28- upload list file could not be opened.\": "
+    "neither the file nor the system's reason";
+
 constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio", ".*", "rule 1: the (message|answer) does not name the cause.*",
-     "\"ERROR 67- file could not be opened for writing.\", \"ERROR 81- unable to write HTML file "
-     "to disk. Check directory path.\", \"ERROR 28- upload list file could not be opened.\": "
-     "neither the file nor the system's reason"},
-    {".*", "Enospc|Eio|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
+    {".*", "Enospc|Eio", ".*", kUnnamedCause, kUnnamedCauseSeen},
+    // A remote job's answer on a full disk breaks the rule before its text is looked at.
+    {"Publish.*", "FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
+    {".*", "Enospc|Eio|FullDisk|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
      "a stale page that cannot be deleted locally is passed over: \"Publish operation "
      "complete.\", the page stays in html/ for good while the server's copy is deleted"},
-    {".*", "Enospc|Eio|Kill", "(rename|unlink) projects/default/(htmlgen|dirgen)\\.(log|o)",
-     "rule 3: .*",
+    {".*", "Enospc|Eio|FullDisk|Kill",
+     "(rename|unlink) projects/default/(htmlgen|dirgen)\\.(log|o)", "rule 3: .*",
      "the output lists rotated halfway: the next publish keeps the removed pages in html/ "
      "(the server's copies are deleted)"},
-    {".*PublishChanged", "Enospc|Eio", "(open|write) projects/default/htmlgen\\.chg", "rule 3: .*",
+    {".*PublishChanged", "Enospc|Eio|FullDisk", "(open|write) projects/default/htmlgen\\.chg",
+     "rule 3: .*",
      "the change list is lost: the next publish sends nothing and the server keeps the old, "
      "removed and missing pages"},
-    {".*", "Kill", "(write|close|rename) projects/default/html/.*", "rule 3: .*\\.quarn-.*",
+    {".*", "FullDisk|Kill", "(write|close|rename) projects/default/html/.*",
+     "rule 3: .*\\.quarn-.*",
      "the fragment of the killed page write (html/.quarn-PID-N.tmp) stays in html/"},
-    {".*PublishChanged", "Kill",
+    {".*PublishChanged", "FullDisk|Kill",
      "(openat|write|close|rename) projects/default/html/.*|.* projects/default/"
      "(lt1|listfile\\.txt|htmlgen\\.chg)",
      "rule 3: .*",
      "killed after pages were replaced and before the change list took them: the next "
      "publish does not send them"},
+    {"Remote.*", "FullDisk", ".*", "rule 1: the answer is not the job's own message.*",
+     "the answer is read back from Quarn.ini, which the full disk kept from being written: "
+     "\"550 \" with no text, or an earlier job's error"},
     {".*PublishChanged|PublishAllOutput", "Ftp.*", "DELE .*", "rule [13]: .*",
      "a DELE refused, unanswered or cut off is passed over: \"Publish operation complete.\" "
      "and the stale page stays on the server through every later publish"},
@@ -427,9 +445,10 @@ protected:
                    "FAULT_FS_AT=" + std::to_string(number),
                    "FAULT_FS_TRACE=" + trace,
                    "FAULT_FS_ARMED=" + runtime.File("armed"),
-                   std::string("FAULT_FS_ACTION=") + (kind == Kind::kEnospc ? "ENOSPC"
-                                                      : kind == Kind::kEio  ? "EIO"
-                                                                            : "kill")};
+                   std::string("FAULT_FS_ACTION=") + (kind == Kind::kEio    ? "EIO"
+                                                      : kind == Kind::kKill ? "kill"
+                                                                            : "ENOSPC"),
+                   std::string("FAULT_FS_STICKY=") + (kind == Kind::kFullDisk ? "1" : "0")};
         } else {
             const auto fault =
                 kind == Kind::kFtpError     ? fixtures::FtpServer::CommandFault::kErrorReply
@@ -527,6 +546,7 @@ protected:
     static bool NamesCause(Kind kind, const std::string& line) {
         switch (kind) {
             case Kind::kEnospc:
+            case Kind::kFullDisk:
                 return line.find("No space left on device") != std::string::npos;
             case Kind::kEio:
                 return line.find("Input/output error") != std::string::npos;
