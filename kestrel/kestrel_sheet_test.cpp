@@ -587,6 +587,45 @@ private slots:
         QCOMPARE(w.sheet.currentId(), 136);
     }
 
+    // The driver's identifier quote names the chosen table and fields in every statement: a
+    // driver answering `"` gets them between double quotes, one answering none (or a blank) the
+    // brackets. SQLite takes either form, so only a catalog answer shows which was used.
+    void TheDriversQuoteNamesTheTableAndFields() {
+        const struct {
+            const char* quote;
+            std::string table;
+            std::string select;
+        } cases[] = {
+            {"\"", "\"Order Lines\"", "&sql(\"SELECT \\\"Kat Nr\\\" FROM \\\"Order Lines\\\"\")"},
+            {"", "[Order Lines]", "&sql(\"SELECT [Kat Nr] FROM [Order Lines]\")"},
+            {" ", "[Order Lines]", "&sql(\"SELECT [Kat Nr] FROM [Order Lines]\")"},
+        };
+        for (const auto& c : cases) {
+            Wizard w;
+            fixtures::TempDir dir("kestrel_quote");
+            w.app.m_strDirectory = dir.Path();
+            w.app.m_nScriptType = 5;
+            w.app.m_nSourceType = 1;
+            w.catalog.identifierQuote = c.quote;
+            w.catalog.columns["SELECT * FROM " + c.table] = {{"Kat Nr", "T"}};
+            for (int i = 0; i < 5; ++i)  // 137, 130, 145, 132, 133
+                w.Next();
+            w.Control<QListWidget>("1002")->setCurrentRow(1);
+            w.Next();
+            QCOMPARE(w.app.m_strTable, c.table);
+            QCOMPARE(w.app.m_strIdentifierQuote, std::string(c.quote));
+            QCOMPARE(w.sheet.currentId(), 134);
+            QCOMPARE(w.Control<QListWidget>("1002")->count(), 1);
+            w.Click("1004");
+            w.Next();
+            w.app.m_bOpenOnExit = 0;
+            CRecordingLauncher launcher;
+            QCOMPARE(FinishKestrel(w.app, w.prompts, launcher, "/nonexistent", "tolvane"), 1);
+            const std::string script = fixtures::ReadTextFile(dir.File("Script1.scp")).value_or("");
+            QVERIFY2(script.find(c.select) != std::string::npos, script.c_str());
+        }
+    }
+
     void WebFormPagesStoreTheirAnswersEitherWay() {
         Wizard w;
         w.Next();

@@ -132,7 +132,11 @@ TEST_F(PublishEndToEndTest, PublishUploadsWhatChangedThenRunsTheCommand) {
 TEST_F(PublishEndToEndTest, ARefusedUploadFailsWithItsErrorLastAfterEveryAttempt) {
     fixtures::FtpServer server({.permissions = "elr"});
     if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
-    const Lines attempt = {"Moving HTML files to web server.", "Creating directory \"news\""};
+    // The server may not make the folder "news": that refusal is named, not the STOR after it.
+    const std::string refusal =
+        "The server refused to create directory \"news\": 550 Not enough privileges.";
+    const Lines attempt = {"Moving HTML files to web server.", "Creating directory \"news\"",
+                           refusal};
     for (const int retries : {1, 2}) {
         SCOPED_TRACE(retries);
         WriteSettings(server,
@@ -143,7 +147,7 @@ TEST_F(PublishEndToEndTest, ARefusedUploadFailsWithItsErrorLastAfterEveryAttempt
             if (i > 0) expected.push_back("Upload failed! Pausing before re-try...");
             expected.insert(expected.end(), attempt.begin(), attempt.end());
         }
-        expected.push_back("ERROR 29- 550 Not enough privileges.");
+        expected.push_back("ERROR 29- " + refusal);
 
         const Outcome run = Publish();
         EXPECT_EQ(run.status, 1) << run.err;
@@ -174,10 +178,12 @@ TEST_F(PublishEndToEndTest, AnInterruptDuringTheRetryPauseCancelsTheJob) {
     // Far below the minute the pause lasts.
     EXPECT_LT(Clock::now() - interrupted, std::chrono::seconds(20));
     EXPECT_EQ(status, 1) << FileText(ErrPath());
-    EXPECT_EQ(lines,
-              (Lines{"Running script file \"Script1.scp\"", "Moving HTML files to web server.",
-                     "Creating directory \"news\"", "Upload failed! Pausing before re-try...",
-                     "ERROR 31- upload cancelled by user."}));
+    EXPECT_EQ(
+        lines,
+        (Lines{"Running script file \"Script1.scp\"", "Moving HTML files to web server.",
+               "Creating directory \"news\"",
+               "The server refused to create directory \"news\": 550 Not enough privileges.",
+               "Upload failed! Pausing before re-try...", "ERROR 31- upload cancelled by user."}));
 }
 
 TEST_F(PublishEndToEndTest, TheFirstStartProjectPublishesItsEmptyFirstScript) {

@@ -24,7 +24,11 @@ constexpr std::string_view kProject = "default";
 constexpr std::string_view kMoving = "Moving HTML files to web server.";
 constexpr std::string_view kCreating = "Creating directory \"news\"";
 constexpr std::string_view kPausing = "Upload failed! Pausing before re-try...";
-constexpr std::string_view kRefused = "ERROR 29- 550 Not enough privileges.";
+// A server with pyftpdlib's permissions "elr" refuses the first command that would change it.
+constexpr std::string_view kMkdRefused =
+    "The server refused to create directory \"news\": 550 Not enough privileges.";
+constexpr std::string_view kRefused =
+    "ERROR 29- The server refused to create directory \"news\": 550 Not enough privileges.";
 constexpr std::string_view kCancelled = "ERROR 31- upload cancelled by user.";
 constexpr std::string_view kSuccess = "Files successfully transferred to web server.";
 constexpr std::string_view kComplete = "Publish operation complete.";
@@ -109,13 +113,15 @@ protected:
     static JobRun Publish() { return Drive(PublishProject); }
 };
 
-// The status lines of `attempts` upload attempts, then the final text.
-std::vector<std::string> AttemptLines(int attempts, std::string_view final) {
+// The status lines of `attempts` upload attempts, each `refused` its MKD or not, then the final
+// text.
+std::vector<std::string> AttemptLines(int attempts, std::string_view final, bool refused) {
     std::vector<std::string> lines;
     for (int i = 0; i < attempts; ++i) {
         if (i > 0) lines.emplace_back(kPausing);
         lines.emplace_back(kMoving);
         lines.emplace_back(kCreating);
+        if (refused) lines.emplace_back(kMkdRefused);
     }
     lines.emplace_back(final);
     return lines;
@@ -130,7 +136,7 @@ TEST_F(PublishJobTest, RefusedUploadsAreTriedFtpretryTimes) {
         Set(project_key::ftpretry, retries);
         const JobRun run = Upload();
         EXPECT_EQ(run.ok, 0);
-        EXPECT_EQ(run.lines, AttemptLines(retries, kRefused));
+        EXPECT_EQ(run.lines, AttemptLines(retries, kRefused, true));
     }
 }
 
@@ -147,7 +153,7 @@ TEST_F(PublishJobTest, AnAttemptThatSucceedsEndsTheRetries) {
         if (line == 2) PutHtml("late.html", "late");
     });
     EXPECT_EQ(run.ok, 1);
-    EXPECT_EQ(run.lines, AttemptLines(2, kSuccess));
+    EXPECT_EQ(run.lines, AttemptLines(2, kSuccess, false));
     EXPECT_EQ(FileText(server.RootFile("late.html")), "late");
 }
 
@@ -160,10 +166,10 @@ TEST_F(PublishJobTest, WithoutALimitAttemptsGoOnUntilCancelled) {
         Set(project_key::ftpretry, retries);
         // Cancel during the third attempt, which cleared the flag before its first line.
         const JobRun run = Upload([](int line) {
-            if (line == 6) g_bCancelRequested = true;
+            if (line == 8) g_bCancelRequested = true;
         });
         EXPECT_EQ(run.ok, 0);
-        EXPECT_EQ(run.lines, AttemptLines(3, kCancelled));
+        EXPECT_EQ(run.lines, AttemptLines(3, kCancelled, true));
         g_bCancelRequested = false;
     }
 }
@@ -176,13 +182,14 @@ TEST_F(PublishJobTest, CancelDuringAPauseEndsItWithinASecond) {
     Set(project_key::ftpretrypause, 1);
     const auto start = std::chrono::steady_clock::now();
     const JobRun run = Upload([](int line) {
-        if (line == 2) g_bCancelRequested = true;
+        if (line == 3) g_bCancelRequested = true;  // the pause
     });
     // Far below the minute the pause would last.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(run.ok, 0);
     const std::vector<std::string> lines = {std::string(kMoving), std::string(kCreating),
-                                            std::string(kPausing), std::string(kCancelled)};
+                                            std::string(kMkdRefused), std::string(kPausing),
+                                            std::string(kCancelled)};
     EXPECT_EQ(run.lines, lines);
 }
 
@@ -215,7 +222,8 @@ TEST_F(PublishJobTest, TheCommandRunsLastInTheProjectDirectoryAfterASuccess) {
          true,
          1,
          command,
-         {std::string(kMoving), std::string(kCreating), std::string(kRefused)},
+         {std::string(kMoving), std::string(kCreating), std::string(kMkdRefused),
+          std::string(kRefused)},
          false},
         {"command off",
          1,
@@ -224,7 +232,7 @@ TEST_F(PublishJobTest, TheCommandRunsLastInTheProjectDirectoryAfterASuccess) {
          command,
          {std::string(kMoving), std::string(kCreating), std::string(kComplete)},
          false},
-        {"no command named", 1, false, 1, "", AttemptLines(1, kComplete), false},
+        {"no command named", 1, false, 1, "", AttemptLines(1, kComplete, false), false},
         {"no upload", 0, false, 1, "pwd > ran.txt", {std::string(kComplete)}, true},
     };
     Set(project_key::ftpretry, 1);

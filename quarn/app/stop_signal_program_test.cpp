@@ -9,12 +9,12 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/fixtures/nested_text.h"
 #include "tests/fixtures/program_process.h"
 #include "tests/fixtures/quarn_program_dir.h"
+#include "tests/fixtures/running_statement.h"
 #include "tests/fixtures/sqlite_database.h"
 
 namespace {
@@ -23,9 +23,8 @@ using Clock = fixtures::ProgramProcess::Clock;
 
 // Generous: the program ends within about a second of the signal.
 constexpr auto kEndsAfterSignal = std::chrono::seconds(10);
-// Time for the job to reach the statement before the signal; the outcome is the same if it has
-// not.
-constexpr auto kSignalAfter = std::chrono::milliseconds(500);
+// Generous: the job reaches the statement within a second of starting.
+constexpr auto kStatementStarts = std::chrono::seconds(30);
 
 TEST(StopSignalProgram, SigtermEndsAJobWaitingOnTheDatabase) {
     fixtures::QuarnProgramDir program(QUARN_BINARY);
@@ -45,8 +44,10 @@ TEST(StopSignalProgram, SigtermEndsAJobWaitingOnTheDatabase) {
         {"the fuzzed statement, 1,250 blocks deep",
          "UPDATE item SET n " + fixtures::NestedText("&if(1){", "x", "}", 1250), false,
          "ERROR 1- escape braces nested more than 8 deep"},
+        // It writes, so that the database shows it running.
         {"a statement that never ends",
-         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+         "UPDATE item SET n = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+         "SELECT count(*) FROM c)",
          true, "Script execution terminated by user."},
     };
     for (const Case& c : cases) {
@@ -62,7 +63,10 @@ TEST(StopSignalProgram, SigtermEndsAJobWaitingOnTheDatabase) {
         ASSERT_TRUE(quarn.ReadLine(line, Clock::now() + std::chrono::seconds(60)));
         EXPECT_EQ(line, "Running script file \"stop.scp\"");
         if (c.signal) {
-            std::this_thread::sleep_for(kSignalAfter);
+            // Sent also without the sign, so that the program ends.
+            EXPECT_EQ(fixtures::WaitUntilSqliteWriteRuns(database.Path(),
+                                                         Clock::now() + kStatementStarts),
+                      "");
             quarn.Signal(SIGTERM);
         }
         std::vector<std::string> lines;

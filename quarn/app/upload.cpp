@@ -12,6 +12,7 @@
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/output_path.h"
 #include "quarn/script/output_tracker.h"
+#include "quarn/services/event_log.h"
 #include "quarn/services/ftp_client.h"
 #include "quarn/services/html_root.h"
 #include "quarn/services/messages.h"
@@ -100,6 +101,8 @@ int CUploadJob::Run(int type) {
     m_strProject = g_strProject.Get();
     m_strHtmlRoot = HtmlRootDirectory(ProjectDirectory());
     m_strMessage.clear();
+    m_strServerDir.clear();
+    m_nRefusals = 0;
 
     // A cancel that came earlier in the job sends nothing.
     int ok = g_bCancelRequested ? 0 : Upload();
@@ -155,7 +158,7 @@ int CUploadJob::Upload() {
     std::vector<std::string> files;
     if (!CollectFiles(files) || !TransferFiles(ftp, files)) return 0;
     if (m_nType == UPLOAD_ALL_IN_DIRECTORY) return 1;
-    if (!MarkFilesUploaded(ftp) || !MarkDirsUploaded(ftp)) return 0;
+    if (!MarkUploaded(ftp)) return 0;
     // A failed write only makes the next run count every output file as changed.
     g_settings.Set(project, project_key::resetupload, 0);
     return 1;
@@ -212,12 +215,10 @@ int CUploadJob::MakeDirectories(CFtpClient& ftp) {
     if (!ReadUploadList(list, text, present)) return 0;
     if (!present) return 1;
     if (!IsOpenableDirectory(m_strHtmlRoot)) return Fail(94);
-    // An existing directory refuses MKD, which does no harm.
     for (const std::string& name : NamesUnderRoot(text)) {
-        ftp.FtpCommand("MKD " + name);
-        SetStatusText(Quoted("Creating directory ", name));
+        if (!Change(ftp, kMakeDirectory, name)) return 0;
     }
-    return 1;
+    return EndPass();
 }
 
 int CUploadJob::CollectFiles(std::vector<std::string>& files) {
@@ -284,39 +285,81 @@ int CUploadJob::WriteResumeList(const std::vector<std::string>& files, const Nam
     return CFileReplacement::ReplaceWith(path, bytes) ? 1 : Fail(28);
 }
 
-int CUploadJob::MarkFilesUploaded(CFtpClient& ftp) {
-    std::string current;
-    bool present = false;
-    if (!ReadUploadList(COutputTracker::kFilesList, current, present)) return 0;
-    if (!present) return 1;  // a failed run: the server's record stays
+int CUploadJob::MarkUploaded(CFtpClient& ftp) {
+    std::string files;
+    std::string dirs;
+    bool filesPresent = false;  // absent: no run completed, so the server's record stays
+    bool dirsPresent = false;
+    if (!ReadUploadList(COutputTracker::kFilesList, files, filesPresent) ||
+        !ReadUploadList(COutputTracker::kDirsList, dirs, dirsPresent))
+        return 0;
+    // Both passes end before either list is marked: a pass that fails leaves every name it was to
+    // delete on record for the next upload.
     if (g_settings.Get(m_strProject, project_key::wsclean) != 0) {
-        SetStatusText("Deleting old files from web server.");
-        std::vector<std::string> stale;
-        if (!ReadStaleNames(current, kFilesUploaded, stale)) return 0;
-        for (const std::string& name : stale) {
-            if (g_bCancelRequested) return 0;
-            ftp.FtpCommand("DELE " + name);
-            SetStatusText(Quoted("Deleting ", name));
-        }
+        if (filesPresent) SetStatusText("Deleting old files from web server.");
+        if (filesPresent && !DeleteStale(ftp, files, kFilesUploaded, kDeleteFile)) return 0;
+        if (dirsPresent && !DeleteStale(ftp, dirs, kDirsUploaded, kRemoveDirectory)) return 0;
     }
-    return RecordUploaded(current, kFilesUploaded, COutputTracker::kFilesChanged);
+    if (filesPresent && !RecordUploaded(files, kFilesUploaded, COutputTracker::kFilesChanged))
+        return 0;
+    return !dirsPresent || RecordUploaded(dirs, kDirsUploaded, COutputTracker::kDirsChanged);
 }
 
-int CUploadJob::MarkDirsUploaded(CFtpClient& ftp) {
-    std::string current;
-    bool present = false;
-    if (!ReadUploadList(COutputTracker::kDirsList, current, present)) return 0;
-    if (!present) return 1;
-    if (g_settings.Get(m_strProject, project_key::wsclean) != 0) {
-        std::vector<std::string> stale;
-        if (!ReadStaleNames(current, kDirsUploaded, stale)) return 0;
-        // Last listed first: a directory is listed before the ones made inside it.
-        for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
-            ftp.FtpCommand("RMD " + *it);
-            SetStatusText(Quoted("Removing directory ", *it));
-        }
+int CUploadJob::DeleteStale(CFtpClient& ftp, const std::string& current,
+                            std::string_view uploadedList, const ServerChange& change) {
+    std::vector<std::string> stale;
+    if (!ReadStaleNames(current, uploadedList, stale)) return 0;
+    // A directory is listed before the ones made inside it, so directories go last listed first.
+    if (change.directory) std::reverse(stale.begin(), stale.end());
+    for (const std::string& name : stale) {
+        if (g_bCancelRequested) return 0;
+        if (!Change(ftp, change, name)) return 0;
     }
-    return RecordUploaded(current, kDirsUploaded, COutputTracker::kDirsChanged);
+    return EndPass();
+}
+
+int CUploadJob::Change(CFtpClient& ftp, const ServerChange& change, const std::string& name) {
+    SetStatusText(Quoted(change.status, name));
+    if (ftp.FtpCommand(std::string(change.command) + name)) return 1;
+    // No answer: the connection is lost or out of step, so nothing later can be trusted to it.
+    if (!ftp.Answered()) return Fail(29, ftp.GetMessage());
+    const std::string reply = ftp.GetMessage();
+    const Presence presence =
+        change.directory ? DirectoryOnServer(ftp, name) : FileOnServer(ftp, name);
+    if (presence == Presence::kLost) return Fail(29, ftp.GetMessage());
+    // Servers answer 550 both to a name that is missing and to one they will not touch: a page
+    // already gone, or a directory already there, is what the command was for.
+    if (presence == (change.makes ? Presence::kThere : Presence::kGone)) return 1;
+    const std::string text = "The server refused to " + Quoted(change.refusal, name) + ": " + reply;
+    SetStatusText(text);
+    if (g_settings.GetGlobal(global_key::logen) != 0) AppendEventLog(m_strProject, text);
+    if (m_nRefusals++ == 0) m_strFirstRefusal = text;
+    return 1;
+}
+
+int CUploadJob::EndPass() {
+    if (m_nRefusals == 0) return 1;
+    std::string text = m_strFirstRefusal;
+    if (m_nRefusals > 1) text += " (and " + std::to_string(m_nRefusals - 1) + " more)";
+    return Fail(29, text);
+}
+
+CUploadJob::Presence CUploadJob::FileOnServer(CFtpClient& ftp, const std::string& name) {
+    if (ftp.FtpCommand("MDTM " + name)) return Presence::kThere;
+    return AbsenceOrDoubt(ftp);
+}
+
+CUploadJob::Presence CUploadJob::DirectoryOnServer(CFtpClient& ftp, const std::string& name) {
+    // Names are relative to the upload directory, which the probe must come back to.
+    if (m_strServerDir.empty() && !ftp.CurrentDirectory(&m_strServerDir))
+        return ftp.Answered() ? Presence::kUnknown : Presence::kLost;
+    if (!ftp.FtpCommand("CWD " + name)) return AbsenceOrDoubt(ftp);
+    return ftp.FtpCommand("CWD " + m_strServerDir) ? Presence::kThere : Presence::kLost;
+}
+
+CUploadJob::Presence CUploadJob::AbsenceOrDoubt(const CFtpClient& ftp) {
+    if (!ftp.Answered()) return Presence::kLost;
+    return ftp.GetMessage().starts_with("550") ? Presence::kGone : Presence::kUnknown;
 }
 
 bool ChangeListsExist() {

@@ -17,6 +17,11 @@
 // goes after type 0, and after type 1 keeps only the names htmlgen.log does not hold (changes of
 // a run that did not complete); the same for the dirgen lists. A list that no run completed
 // keeps its .old and .chg as they are.
+// Each MKD, DELE and RMD is answered or ends the upload. A refusal (any reply but 2xx) is checked
+// against the server (MDTM for a file; CWD in and back for a directory): a name that already is
+// as wanted (a page gone, a directory there) counts as done, since servers answer 550 to both.
+// Any other refusal is named on the status line and in the event log, the pass goes on, and at
+// its end the upload fails naming the first; no list is marked, so the next upload tries again.
 
 #include <cstddef>
 #include <string>
@@ -53,7 +58,8 @@ public:
     // Run returns. Posts FRAME_PROGRESS_CLOSE at the end, whatever happened (FRAME_PROGRESS_OPEN
     // once before the first file, FRAME_PROGRESS_UPDATE with g_nProgressPos and g_szProgressText
     // before each). Returns 1 with "Files successfully transferred to web server." or 0 with the
-    // error in m_strMessage: ERROR 26 or 29 with the FTP client's text, 27, 28 (a list that
+    // error in m_strMessage: ERROR 26 or 29 with the FTP client's text (or, for 29, a refused
+    // MKD, DELE or RMD: "The server refused to delete "NAME": REPLY"), 27, 28 (a list that
     // cannot be read or written, a type without lists), 30 (with project key lfnferror, a listed
     // file that is missing), 94 (the HTML root cannot be opened), or 31 when g_bCancelRequested
     // was set before the upload (nothing is sent) or during it.
@@ -85,8 +91,40 @@ private:
     // ERROR 28.
     int RecordUploaded(const std::string& current, std::string_view uploadedList,
                        std::string_view changedList);
-    int MarkFilesUploaded(CFtpClient& ftp);
-    int MarkDirsUploaded(CFtpClient& ftp);
+
+    // One kind of change on the server: its command, the status line shown while it runs, the
+    // words that name a refusal, whether it makes the name (or removes it), and whether the name
+    // is a directory.
+    struct ServerChange {
+        std::string_view command;
+        std::string_view status;
+        std::string_view refusal;
+        bool makes;
+        bool directory;
+    };
+    static constexpr ServerChange kMakeDirectory{"MKD ", "Creating directory ", "create directory ",
+                                                 true, true};
+    static constexpr ServerChange kDeleteFile{"DELE ", "Deleting ", "delete ", false, false};
+    static constexpr ServerChange kRemoveDirectory{"RMD ", "Removing directory ",
+                                                   "remove directory ", false, true};
+    // Whether a name is on the server, as a probe after a refused command found it.
+    enum class Presence { kThere, kGone, kUnknown, kLost };
+
+    // With wsclean, deletes from the server what the last complete run no longer made; then
+    // marks the lists uploaded. 0 (lists unmarked) when a pass fails.
+    int MarkUploaded(CFtpClient& ftp);
+    int DeleteStale(CFtpClient& ftp, const std::string& current, std::string_view uploadedList,
+                    const ServerChange& change);
+    // Sends one change. 1 when it was made, the server already was so, or it refused (the
+    // refusal is then on the status line and in the event log, and counted for EndPass); 0 with
+    // ERROR 29 and the client's text when no answer came.
+    int Change(CFtpClient& ftp, const ServerChange& change, const std::string& name);
+    // 1 unless the pass had a refusal: then 0 with ERROR 29 naming the first.
+    int EndPass();
+    Presence FileOnServer(CFtpClient& ftp, const std::string& name);
+    Presence DirectoryOnServer(CFtpClient& ftp, const std::string& name);
+    // After a probe that did not find the name: gone on a 550, lost without an answer.
+    static Presence AbsenceOrDoubt(const CFtpClient& ftp);
     void Post(unsigned code);
     int Fail(int messageNumber, std::string_view detail = {});
 
@@ -96,6 +134,10 @@ private:
     int m_nType = UPLOAD_CHANGED_ONLY;
     std::string m_strProject;
     std::string m_strHtmlRoot;
+    // The upload directory on the server (PWD), taken when a directory probe first needs it.
+    std::string m_strServerDir;
+    int m_nRefusals = 0;
+    std::string m_strFirstRefusal;
 };
 
 // One upload attempt of the task thread's TASK_UPLOAD job (its dialling and retries are the

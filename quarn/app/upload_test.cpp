@@ -14,6 +14,8 @@
 
 #include "quarn/app/app_test_support.h"
 #include "quarn/app/project_paths.h"
+#include "quarn/services/event_log.h"
+#include "quarn/services/ftp_client.h"
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
@@ -122,6 +124,14 @@ protected:
         Set(project_key::wslogon, server.User());
         Set(project_key::wspasswd, server.Password());
         Set(project_key::ftppasv, passive);
+    }
+    // The scripted server, as user "u" with password "p" (ScriptLogOn), passive.
+    void UseServer(const fixtures::ScriptedFtpServer& server) const {
+        Set(project_key::wsname, "127.0.0.1");
+        Set(project_key::ftpport, server.Port());
+        Set(project_key::wslogon, "u");
+        Set(project_key::wspasswd, "p");
+        Set(project_key::ftppasv, 1);
     }
 
     // Runs `job` on a thread of its own while this thread stands in for the main window.
@@ -584,11 +594,7 @@ TEST_F(UploadTest, ProgressCountsTheFilesInOrder) {
     }
     server.ExpectClose();
     ASSERT_TRUE(server.Start()) << server.Failure();
-    Set(project_key::wsname, "127.0.0.1");
-    Set(project_key::ftpport, server.Port());
-    Set(project_key::wslogon, "u");
-    Set(project_key::wspasswd, "p");
-    Set(project_key::ftppasv, 1);
+    UseServer(server);
     std::string expectedData;
     std::string list;
     for (const std::string& name : kFive) {
@@ -643,11 +649,7 @@ TEST_F(UploadTest, DroppedDataConnectionFailsAndLeavesTheResumeList) {
     ScriptStorStart(server, kFive[2]);
     server.Reply("150 go").ResetData().Reply("426 connection lost").ExpectClose();
     ASSERT_TRUE(server.Start()) << server.Failure();
-    Set(project_key::wsname, "127.0.0.1");
-    Set(project_key::ftpport, server.Port());
-    Set(project_key::wslogon, "u");
-    Set(project_key::wspasswd, "p");
-    Set(project_key::ftppasv, 1);
+    UseServer(server);
     Set(project_key::resumefailedupload, 1);
     std::string list;
     for (const std::string& name : kFive) {
@@ -869,5 +871,268 @@ TEST_F(UploadTest, ACancelBeforeTheUploadSendsNothing) {
     EXPECT_EQ(FileText(server.RootFile("a.html")), "<missing>");
     EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"a.html"}));
 }
+
+// The delete pass: every DELE, RMD and MKD is answered or ends the upload, and a refusal is
+// named and fails it.
+
+// The client's time-out, shortened while a test waits on a server that never answers.
+class ShortFtpTimeout {
+public:
+    explicit ShortFtpTimeout(std::chrono::milliseconds timeout)
+        : m_previous(CFtpClient::SetDefaultTimeout(timeout)) {}
+    ~ShortFtpTimeout() { CFtpClient::SetDefaultTimeout(m_previous); }
+    ShortFtpTimeout(const ShortFtpTimeout&) = delete;
+    ShortFtpTimeout& operator=(const ShortFtpTimeout&) = delete;
+
+private:
+    std::chrono::milliseconds m_previous;
+};
+
+struct LostCase {
+    const char* name;
+    // What the server does once DELE s1.html has come.
+    std::function<void(fixtures::ScriptedFtpServer&)> fault;
+};
+
+void PrintTo(const LostCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UploadLostTest : public UploadTest, public testing::WithParamInterface<LostCase> {
+protected:
+    void PutSite() {
+        Set(project_key::wsclean, 1);
+        PutHtml("a.html", "a");
+        PutProject("htmlgen.log", Lines({"a.html"}));
+        PutProject("htmlgen.chg", Lines({"a.html"}));
+        PutProject("htmlgen.old", Lines({"a.html", "s1.html", "s2.html", "s3.html"}));
+    }
+    static void ScriptSendA(fixtures::ScriptedFtpServer& server) {
+        ScriptLogOn(server);
+        ScriptStorStart(server, "a.html");
+        server.Reply("150 go").ReceiveData().Reply("226 done");
+    }
+};
+
+// The first unanswered DELE ends the upload: no later DELE is sent (a line would fail the
+// script's last step), and nothing is marked, so the next upload deletes all three.
+TEST_P(UploadLostTest, FirstUnansweredDeletionFailsAndTheNextUploadDeletes) {
+    const ShortFtpTimeout timeout(std::chrono::seconds(2));
+    PutSite();
+    {
+        fixtures::ScriptedFtpServer server;
+        ScriptSendA(server);
+        server.Expect("DELE s1.html");
+        GetParam().fault(server);
+        ASSERT_TRUE(server.Start()) << server.Failure();
+        UseServer(server);
+        const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
+        EXPECT_TRUE(server.WaitDone()) << server.Failure();
+        EXPECT_EQ(run.ok, 0);
+        EXPECT_EQ(run.message, "ERROR 29- Network error");
+        EXPECT_EQ(server.Received().back(), "DELE s1.html");
+        EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html", "s1.html", "s2.html", "s3.html"}));
+        EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"a.html"}));
+        ASSERT_FALSE(run.events.empty());
+        EXPECT_EQ(run.events.back(), "close");
+    }
+    fixtures::ScriptedFtpServer server;
+    ScriptSendA(server);
+    for (const char* stale : {"DELE s1.html", "DELE s2.html", "DELE s3.html"})
+        server.Expect(stale).Reply("250 deleted");
+    server.ExpectClose();
+    ASSERT_TRUE(server.Start()) << server.Failure();
+    UseServer(server);
+    const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
+    EXPECT_TRUE(server.WaitDone()) << server.Failure();
+    EXPECT_EQ(run.ok, 1) << run.message;
+    EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html"}));
+    EXPECT_EQ(ProjectText("htmlgen.chg"), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UploadLostTest,
+    testing::Values(
+        // The client gives up after its time-out and closes.
+        LostCase{"NoReply", [](fixtures::ScriptedFtpServer& s) { s.ExpectClose(); }},
+        LostCase{"DroppedConnection", [](fixtures::ScriptedFtpServer& s) { s.CloseControl(); }},
+        // The reply is read, but the probe that follows it finds no server.
+        LostCase{"ClosingReply",
+                 [](fixtures::ScriptedFtpServer& s) {
+                     s.Reply("421 Service closing control connection.").CloseControl();
+                 }}),
+    [](const testing::TestParamInfo<LostCase>& info) { return info.param.name; });
+
+// A refused DELE is checked: a page that is not there is what the deletion was for; one that is
+// there is named on the status line and in the event log, the pass goes on, and the upload fails
+// with its name still on record.
+TEST_F(UploadTest, RefusedDeletionIsNamedAndStaysOnRecord) {
+    fixtures::ScriptedFtpServer server;
+    ScriptLogOn(server);
+    server.Expect("DELE s1.html").Reply("550 Permission denied.");
+    server.Expect("MDTM s1.html").Reply("213 20261201120000");
+    server.Expect("DELE s2.html").Reply("550 No such file.");
+    server.Expect("MDTM s2.html").Reply("550 No such file.");
+    server.Expect("DELE s3.html").Reply("250 Deleted.").ExpectClose();
+    ASSERT_TRUE(server.Start()) << server.Failure();
+    UseServer(server);
+    Set(project_key::wsclean, 1);
+    PutProject("htmlgen.log", "");
+    PutProject("htmlgen.chg", Lines({"gone.html"}));
+    PutProject("htmlgen.old", Lines({"s1.html", "s2.html", "s3.html"}));
+
+    const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
+    EXPECT_TRUE(server.WaitDone()) << server.Failure();
+    const std::string refusal = "The server refused to delete \"s1.html\": 550 Permission denied.";
+    EXPECT_EQ(run.ok, 0);
+    EXPECT_EQ(run.message, "ERROR 29- " + refusal);
+    const std::vector<std::string> events = {
+        std::string(kMoving),
+        "open",
+        "status Deleting old files from web server.",
+        "status Deleting \"s1.html\"",
+        "status " + refusal,
+        "status Deleting \"s2.html\"",
+        "status Deleting \"s3.html\"",
+        "close",
+    };
+    EXPECT_EQ(run.events, events);
+    EXPECT_NE(FileText(EventLogPath()).find("<default> " + refusal + "\r\n"), std::string::npos)
+        << FileText(EventLogPath());
+    EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"s1.html", "s2.html", "s3.html"}));
+    EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"gone.html"}));
+}
+
+// A refused MKD is checked by changing into the directory and back to the upload directory (PWD,
+// its quotes doubled): a directory that is there is no fault; one that is not is named, and the
+// upload fails before any file is sent.
+TEST_F(UploadTest, RefusedMakeDirectoryIsNamedBeforeAnyTransfer) {
+    fixtures::ScriptedFtpServer server;
+    ScriptLogOn(server);
+    server.Expect("CWD site").Reply("250 ok");
+    server.Expect("MKD old").Reply("550 Exists.").Expect("PWD");
+    server.Reply("257 \"/my \"\"site\"\"\" is the current directory");
+    server.Expect("CWD old").Reply("250 ok").Expect("CWD /my \"site\"").Reply("250 ok");
+    server.Expect("MKD new").Reply("550 Permission denied.");
+    server.Expect("CWD new").Reply("550 No such directory.");
+    server.Expect("MKD new/deeper").Reply("257 \"/my \"\"site\"\"/new/deeper\" created");
+    server.ExpectClose();
+    ASSERT_TRUE(server.Start()) << server.Failure();
+    UseServer(server);
+    Set(project_key::wsfilepath, "site");
+    PutHtml("new/p.html", "p");
+    PutProject("dirgen.chg", Lines({"old", "new", "new/deeper"}));
+    PutProject("htmlgen.chg", Lines({"new/p.html"}));
+
+    const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
+    EXPECT_TRUE(server.WaitDone()) << server.Failure();
+    const std::string refusal =
+        "The server refused to create directory \"new\": 550 Permission denied.";
+    EXPECT_EQ(run.ok, 0);
+    EXPECT_EQ(run.message, "ERROR 29- " + refusal);
+    const std::vector<std::string> events = {
+        std::string(kMoving),
+        "status Creating directory \"old\"",
+        "status Creating directory \"new\"",
+        "status " + refusal,
+        "status Creating directory \"new/deeper\"",
+        "close",
+    };
+    EXPECT_EQ(run.events, events);
+    EXPECT_EQ(ProjectText("dirgen.chg"), Lines({"old", "new", "new/deeper"}));
+    EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"new/p.html"}));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* permissions;  // pyftpdlib's letters: no "d" refuses DELE and RMD, no "m" MKD
+    std::vector<std::string_view> serverFiles;
+    std::vector<std::string_view> serverDirs;
+    std::string filesOld;
+    std::string dirsOld;
+    std::string refusal;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UploadRefusalTest : public UploadTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A real server that refuses: the job fails naming the name, nothing on the server is lost, the
+// lists stay unmarked, and once the server allows it the next upload makes it equal html/.
+TEST_P(UploadRefusalTest, RefusalFailsTheUploadUntilTheServerAllowsIt) {
+    const RefusalCase& row = GetParam();
+    fixtures::FtpServer::Options options;
+    options.permissions = row.permissions;
+    fixtures::FtpServer refusing(options);
+    if (!refusing.IsRunning()) GTEST_SKIP() << refusing.FailureReason();
+    for (std::string_view name : row.serverDirs)
+        fs::create_directories(refusing.RootFile(name));
+    for (std::string_view name : row.serverFiles)
+        PutFile(refusing.RootFile(name), "old");
+    const auto before = FileTree(refusing.RootDir());
+    Set(project_key::wsclean, 1);
+    PutHtml("a.html", "a");
+    PutHtml("kept/b.html", "b");
+    PutHtml("new/c.html", "c");
+    PutProject("htmlgen.log", Lines({"a.html", "kept/b.html", "new/c.html"}));
+    PutProject("dirgen.log", Lines({"kept", "new"}));
+    PutProject("htmlgen.old", row.filesOld);
+    PutProject("dirgen.old", row.dirsOld);
+
+    UseServer(refusing);
+    const UploadRun run = RunAttempt(UPLOAD_ALL_OUTPUT);
+    EXPECT_EQ(run.ok, 0);
+    EXPECT_EQ(run.message, "ERROR 29- " + row.refusal) << refusing.LogText();
+    EXPECT_NE(std::find(run.events.begin(), run.events.end(), "status " + row.refusal),
+              run.events.end());
+    EXPECT_NE(FileText(EventLogPath()).find(row.refusal), std::string::npos);
+    for (const auto& [name, bytes] : before) {
+        if (bytes != "<dir>") {
+            EXPECT_EQ(FileText(refusing.RootFile(name)), bytes) << name;
+        }
+    }
+    EXPECT_EQ(ProjectText("htmlgen.old"), row.filesOld);
+    EXPECT_EQ(ProjectText("dirgen.old"), row.dirsOld);
+
+    fixtures::FtpServer allowing;
+    if (!allowing.IsRunning()) GTEST_SKIP() << allowing.FailureReason();
+    fs::copy(refusing.RootDir(), allowing.RootDir(), fs::copy_options::recursive);
+    UseServer(allowing);
+    const UploadRun next = RunAttempt(UPLOAD_ALL_OUTPUT);
+    ASSERT_EQ(next.ok, 1) << next.message;
+    EXPECT_EQ(FileTree(allowing.RootDir()), FileTree(Project("html")));
+    EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html", "kept/b.html", "new/c.html"}));
+    EXPECT_EQ(ProjectText("dirgen.old"), Lines({"kept", "new"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UploadRefusalTest,
+    testing::Values(
+        // gone.html is not on the server: its refused DELE is no fault.
+        RefusalCase{"Delete",
+                    "elrafmwMT",
+                    {"s1.html"},
+                    {"kept", "new"},
+                    Lines({"a.html", "gone.html", "s1.html"}),
+                    Lines({"kept", "new"}),
+                    "The server refused to delete \"s1.html\": 550 Not enough privileges."},
+        RefusalCase{"RemoveDirectory",
+                    "elrafmwMT",
+                    {},
+                    {"kept", "new", "old"},
+                    Lines({"a.html", "gone.html"}),
+                    Lines({"kept", "gonedir", "old"}),
+                    "The server refused to remove directory \"old\": 550 Not enough privileges."},
+        // "kept" is there already: its refused MKD is no fault.
+        RefusalCase{"MakeDirectory",
+                    "elradfwMT",
+                    {},
+                    {"kept"},
+                    "",
+                    "",
+                    "The server refused to create directory \"new\": 550 Not enough privileges."}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

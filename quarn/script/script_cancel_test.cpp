@@ -10,6 +10,8 @@
 #include "quarn/script/script_interpreter.h"
 #include "quarn/script/testing/script_test_support.h"
 #include "quarn/services/program_context.h"
+#include "quarn/services/prompt.h"
+#include "shared/output_buffer.h"
 #include "tests/fixtures/nested_text.h"
 
 namespace {
@@ -68,6 +70,34 @@ TEST_F(ScriptCancelTest, EveryLongWalkStopsAtTheCancel) {
         again.m_bTagForm = c.tagForm;
         EXPECT_NE(c.walk(again), 0) << again.m_strMessage;
     }
+}
+
+// The user presses Cancel while a message box of the script is up.
+class CancellingPrompter : public CScriptedPrompter {
+public:
+    int MessageBox(platform::MessageQueue* owner, std::string_view text, std::string_view caption,
+                   int type) override {
+        g_bCancelRequested = true;
+        return CScriptedPrompter::MessageBox(owner, text, caption, type);
+    }
+};
+
+// A cancel raised by a call part-way through a long flat block stops the block right after that
+// call: nothing after it is written or run, though no block starts that could see the cancel.
+TEST_F(ScriptCancelTest, ACancelRaisedInsideAFlatBlockStopsTheRestOfIt) {
+    std::string rest;
+    for (int i = 0; i < 1000; ++i)
+        rest += "after" + std::to_string(i) + "&voidfunction()";
+    CancellingPrompter prompter;
+    const CScopedPrompter install(prompter);
+    CScriptInterpreter interp(nullptr);
+    COutputBuffer output;
+    interp.m_pOutput = &output;
+    interp.m_strText = "before&voidfunction()&msgbox(\"stop\")" + rest;
+    EXPECT_EQ(interp.RunBlock(), 0);
+    EXPECT_EQ(interp.m_strMessage, kCancelled);
+    EXPECT_EQ(prompter.Questions().size(), 1u);
+    EXPECT_EQ(std::string(output.GetWrittenText()), "before");
 }
 
 }  // namespace

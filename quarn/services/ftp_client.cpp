@@ -206,7 +206,28 @@ int CFtpClient::SendAndReadFinalReply(const std::string& text, bool* preliminary
 
 int CFtpClient::FtpCommand(const std::string& text) {
     bool preliminary = false;
-    return SendAndReadFinalReply(text, &preliminary) && !preliminary && m_nReplyClass == 2;
+    m_bAnswered = SendAndReadFinalReply(text, &preliminary);
+    return m_bAnswered && !preliminary && m_nReplyClass == 2;
+}
+
+int CFtpClient::CurrentDirectory(std::string* path) {
+    if (!FtpCommand("PWD") || !m_strMessage.starts_with("257")) return 0;
+    std::size_t at = m_strMessage.find('"');
+    if (at == std::string::npos) return 0;
+    std::string text;
+    for (++at; at < m_strMessage.size(); ++at) {
+        if (m_strMessage[at] != '"') {
+            text += m_strMessage[at];
+        } else if (at + 1 < m_strMessage.size() && m_strMessage[at + 1] == '"') {
+            text += '"';
+            ++at;
+        } else {
+            if (text.empty()) return 0;
+            *path = std::move(text);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int CFtpClient::LogOn(const std::string& server, int port, const std::string& user,

@@ -61,6 +61,13 @@ public:
     // Sends `text` unless it is empty, then reads a reply. 1 when it is 2xx. A preliminary
     // (1xx) reply gives 0 after the final reply has been read too; the message is that line.
     int FtpCommand(const std::string& text);
+    // 1 when the last FtpCommand read the server's final reply, whatever it said; 0 when the
+    // command was not sent or no reply came (the message says why: "Network error" and the like).
+    int Answered() const { return m_bAnswered; }
+    // Sends PWD: 1 with the directory of the 257 reply (its quoted text, "" read as one quote) in
+    // `path`; 0 otherwise (an empty or unquoted path included), Answered() telling a refusal or
+    // unreadable reply from a lost one.
+    int CurrentDirectory(std::string* path);
     // Connects (to the firewall when `firewallType` is not 0) and logs on through the scheme of
     // `firewallType` (0-8). 1 when logged on. 0 with "Logon failed" for an unknown type or a
     // scheme that fails (the connection is then closed), with the reply or failure text
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<platform::TcpStream> m_socket;
     std::unique_ptr<platform::TcpLineReader> m_reader;
     int m_nReplyClass = 0;
+    int m_bAnswered = 0;
     std::size_t m_lineBufferSize;
     std::chrono::milliseconds m_timeout;
 };

@@ -543,6 +543,46 @@ TEST_F(FtpClientTest, PreliminaryRepliesAreReadThroughAndFail) {
     }
 }
 
+// What the upload's probes rely on: a refusal is answered, a lost connection is not, and PWD's
+// quoted path is read with "" as one quote.
+TEST_F(FtpClientTest, CurrentDirectoryAndWhetherACommandWasAnswered) {
+    struct Case {
+        const char* name;
+        std::string reply;  // "" drops the connection instead
+        int result;
+        std::string path;
+        int answered;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "257 \"/site\" is the current directory.", 1, "/site", 1},
+        {"doubled quotes", "257 \"/my \"\"site\"\"\" is current.", 1, "/my \"site\"", 1},
+        {"refused", "550 No.", 0, "", 1},
+        {"no quotes", "257 /site", 0, "", 1},
+        {"no closing quote", "257 \"/site", 0, "", 1},
+        {"empty path", "257 \"\" is current.", 0, "", 1},
+        {"lost", "", 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpServer server;
+        server.Reply("220 Ready.").Expect("PWD");
+        if (c.reply.empty()) {
+            server.CloseControl();
+        } else {
+            server.Reply(c.reply);
+        }
+        CFtpClient client(kSmallBuffer);
+        ASSERT_TRUE(server.Start()) << server.Failure();
+        ASSERT_EQ(client.Connect("127.0.0.1", server.Port()), 1);
+        ASSERT_EQ(client.FtpCommand(""), 1);
+        std::string path;
+        EXPECT_EQ(client.CurrentDirectory(&path), c.result);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(client.Answered(), c.answered);
+        EXPECT_TRUE(server.WaitDone()) << server.Failure();
+    }
+}
+
 // ---- Commands holding line breaks ----
 
 TEST_F(FtpClientTest, LineBreaksNeverReachTheServer) {

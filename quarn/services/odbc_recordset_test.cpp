@@ -28,6 +28,8 @@ const std::string kError3 = "ERROR 3- attempt made to fetch non-existent records
 const std::string kError13 = "ERROR 13- attempt made to fetch data from empty recordset.";
 const std::string kError18 =
     "ERROR 18- datasource column data larger than buffer. Increase ODBC memory allocation.";
+// Generous: a statement starts within milliseconds of its call.
+constexpr auto kStatementStarts = std::chrono::seconds(30);
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -372,10 +374,12 @@ TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThe
 }
 
 TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
-    const bool sqlite = Backend() == DatabaseBackend::kSqlite;
+    // On SQLite it writes, so that the database shows it running.
     const std::string endless =
-        sqlite ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"
-               : "SELECT pg_sleep(100000)";
+        Backend() == DatabaseBackend::kSqlite
+            ? "UPDATE items SET id = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+              "FROM c) SELECT count(*) FROM c)"
+            : "SELECT pg_sleep(100000)";
     struct Case {
         const char* what;
         bool withResultSet;
@@ -392,13 +396,17 @@ TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
         COdbcRecordset rs;
         ASSERT_EQ(rs.Connect(ConnectionString()), 1) << rs.GetValue();
         if (c.raisedBeforeTheCall) g_bCancelRequested = true;
-        std::thread canceller([&c] {
+        std::string running;
+        std::thread canceller([&] {
             if (c.raisedBeforeTheCall) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            running = m_database->WaitUntilStatementRuns(
+                endless, std::chrono::steady_clock::now() + kStatementStarts);
+            // Raised also without the sign, so that the call ends and the test can tell.
             g_bCancelRequested = true;
         });
         EXPECT_EQ(rs.ExecuteSql(endless, c.withResultSet), 0);
         canceller.join();
+        EXPECT_EQ(running, "");
         EXPECT_EQ(rs.GetValue(), kCancelledText);
         EXPECT_EQ(rs.IsReady(), 0);
     }

@@ -16,7 +16,8 @@
 #include "shared/widgets/wizard_prompts.h"
 
 // Answers from lists; `fail...` makes an operation fail with its own message. Tables are looked
-// up by connection string and columns by query; an unknown one fails.
+// up by connection string and columns by query; an unknown one fails. ListTables reports
+// `identifierQuote` as the driver's quote (none by default).
 class FakeCatalog : public IOdbcCatalog {
 public:
     struct Column {
@@ -27,6 +28,7 @@ public:
     std::vector<std::string> drivers;
     std::map<std::string, std::vector<std::string>> tables;
     std::map<std::string, std::vector<Column>> columns;
+    std::string identifierQuote;
     bool failSources = false;
     bool failDrivers = false;
     // Every query ListColumns was asked, in order.
@@ -37,6 +39,7 @@ public:
     int ListTables(std::string_view connection) override {
         const auto found = tables.find(std::string(connection));
         if (found == tables.end()) return Answer({}, true, "no tables");
+        m_strIdentifierQuote = identifierQuote;
         return Answer(found->second, false, "");
     }
     int ListColumns(std::string_view, std::string_view query) override {

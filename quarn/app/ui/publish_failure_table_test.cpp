@@ -1,9 +1,11 @@
 // What a failed or cancelled publish leaves for the uploads after it, with "Delete old files from
 // web server" on: every kind of failure against every path that uploads, to a real FTP server.
-// The window's commands and the timetable drive the real task thread in this process; remote FTP
-// and PUBLISH go to the real quarn program running as a service. In every cell the site was
-// published whole before the failure; after it, no page or folder of that site may go from the
-// server, and the next publish that succeeds leaves the server equal to html/.
+// The window's commands and the timetable drive the real task thread in this process; remote
+// PUBLISH and FTP go to the real quarn program running as a service. In every cell the site was
+// published whole before the failure, and after it the path uploads the way its user would next,
+// so that the upload sends and cleans by the lists the failure left: no page or folder of that
+// site may go from the server, and the next publish that succeeds leaves the server equal to
+// html/.
 
 #include <signal.h>
 
@@ -101,12 +103,12 @@ public:
     virtual std::string ProjectFile(const std::string& name) const = 0;
     // Publishes; with `cancel`, cancels once the script asks for it. The job's result line.
     virtual std::string Publish(bool cancel) = 0;
-    // The upload of this path after a publish, if it has one of its own; its result line.
+    // The upload of this path after a failed publish; its result line.
     virtual std::string Upload() = 0;
 };
 
 // The main window and the real task thread: Ctrl+P or the timetable publishes, and one command
-// uploads afterwards (none: the publish is the path).
+// uploads afterwards.
 class WindowSite : public Site {
 public:
     WindowSite(int uploadCommand, bool timetable)
@@ -143,20 +145,21 @@ public:
             cancel);
     }
     std::string Upload() override {
-        if (m_uploadCommand == 0) return "";
         return Job([this] { m_quarn.frame->Command(m_uploadCommand)->trigger(); }, false);
     }
 
 private:
     // The event log, where each job leaves its result line as the last thing it does: "date
-    // time  <project> result".
+    // time  <project> result". A line without "> " (a result that went on over a line end) is
+    // not one.
     static std::vector<std::string> JobsLogged() {
         const std::string text = fixtures::ReadTextFile(EventLogPath()).value_or("");
         std::vector<std::string> results;
         for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
              start = end + 2) {
-            const std::size_t result = text.find("> ", start);
-            results.push_back(text.substr(result + 2, end - result - 2));
+            const std::string_view line(text.data() + start, end - start);
+            const std::size_t result = line.find("> ");
+            if (result != std::string_view::npos) results.emplace_back(line.substr(result + 2));
         }
         return results;
     }
@@ -180,12 +183,10 @@ private:
     bool m_timetable;
 };
 
-// The real quarn program as a service, driven by a remote client: PUBLISH, then FTP when
-// `ftpAfter`. A cancel is quarn's stop signal; quarn is started again after it.
+// The real quarn program as a service, driven by a remote client: PUBLISH, and FTP afterwards.
+// A cancel is quarn's stop signal; quarn is started again after it.
 class RemoteSite : public Site {
 public:
-    explicit RemoteSite(bool ftpAfter) : m_ftpAfter(ftpAfter) {}
-
     void Start(const fixtures::FtpServer& ftp, int uploadchg) override {
         m_ftp = &ftp;
         m_keys = "wsclean=1\r\nuploadchg=" + std::to_string(uploadchg) + "\r\n";
@@ -210,7 +211,7 @@ public:
         Launch();
         return "exit " + std::to_string(status) + ": " + last;
     }
-    std::string Upload() override { return m_ftpAfter ? Ask("FTP") : ""; }
+    std::string Upload() override { return Ask("FTP"); }
 
 private:
     void Launch() {
@@ -229,7 +230,6 @@ private:
         return reply;
     }
 
-    bool m_ftpAfter;
     const fixtures::FtpServer* m_ftp = nullptr;
     std::string m_keys;
     fixtures::QuarnService m_quarn{QUARN_BINARY};
@@ -241,13 +241,14 @@ enum Path {
     kChangedCommand,
     kFtpButton,
     kTimetable,
-    kRemoteFtp,
-    kRemotePublish
+    kRemoteChanged,
+    kRemoteAllOutput
 };
 
 struct PathSetup {
     std::unique_ptr<Site> site;
-    int uploadchg;  // the project's upload type, which publishing and the FTP button use
+    // The project's upload type, which publishing, the FTP button and remote FTP use.
+    int uploadchg;
 };
 
 PathSetup MakePath(Path path) {
@@ -259,11 +260,13 @@ PathSetup MakePath(Path path) {
         case kFtpButton:
             return {std::make_unique<WindowSite>(kFtp, false), UPLOAD_ALL_OUTPUT};
         case kTimetable:
-            return {std::make_unique<WindowSite>(0, true), UPLOAD_CHANGED_ONLY};
-        case kRemoteFtp:
-            return {std::make_unique<RemoteSite>(true), UPLOAD_CHANGED_ONLY};
-        case kRemotePublish:
-            return {std::make_unique<RemoteSite>(false), UPLOAD_CHANGED_ONLY};
+            // A timetabled publish that failed is followed up from the window: the FTP button
+            // sends what the timetable's publish would have sent.
+            return {std::make_unique<WindowSite>(kFtp, true), UPLOAD_CHANGED_ONLY};
+        case kRemoteChanged:
+            return {std::make_unique<RemoteSite>(), UPLOAD_CHANGED_ONLY};
+        case kRemoteAllOutput:
+            return {std::make_unique<RemoteSite>(), UPLOAD_ALL_OUTPUT};
     }
     return {};
 }
@@ -302,10 +305,10 @@ private slots:
         const char* failures[] = {"database missing", "fails half-way", "cancel early",
                                   "cancel late", "runscript child fails"};
         const char* paths[] = {
-            "Upload All Output Files", "Upload Changed", "FTP button", "timetable", "remote FTP",
-            "remote PUBLISH"};
+            "Upload All Output Files", "Upload Changed",   "FTP button", "timetable",
+            "remote changed only",     "remote all output"};
         for (int failure = kDatabaseMissing; failure <= kChildFails; ++failure) {
-            for (int path = kAllOutputCommand; path <= kRemotePublish; ++path) {
+            for (int path = kAllOutputCommand; path <= kRemoteAllOutput; ++path) {
                 QTest::newRow(qPrintable(QString("%1, %2").arg(failures[failure], paths[path])))
                     << failure << path;
             }
@@ -342,8 +345,7 @@ private slots:
         QVERIFY2(failed.find(made.result) != std::string::npos, failed.c_str());
         // An upload that never reached the server would delete nothing either.
         const std::string uploaded = site.Upload();
-        QVERIFY2(uploaded.empty() || uploaded == "200 OK" || uploaded == kTransferred ||
-                     uploaded == kNothingToUpload,
+        QVERIFY2(uploaded == "200 OK" || uploaded == kTransferred || uploaded == kNothingToUpload,
                  uploaded.c_str());
         const std::string log = ftp.LogText();
         QVERIFY2(Deletions(log) == 0,
@@ -359,7 +361,7 @@ private slots:
 
 private:
     static QString PublishedReply(int path) {
-        return path >= kRemoteFtp ? "200 OK" : "Publish operation complete.";
+        return path >= kRemoteChanged ? "200 OK" : "Publish operation complete.";
     }
 };
 
