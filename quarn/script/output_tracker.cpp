@@ -316,10 +316,11 @@ int COutputTracker::Fail(int messageNumber) {
     return 0;
 }
 
-std::string COutputTracker::FileFault(const std::string& file, std::string_view done, int cause) {
+std::string COutputTracker::FileFault(const std::string& file, std::string_view done, int cause,
+                                      int number) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    return LoadMessage(67) + " " +
+    return LoadMessage(number) + " " +
            FileFaultText("file", ec ? file : absolute.lexically_normal().string(), done,
                          ReasonInWords(cause));
 }

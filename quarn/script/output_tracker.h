@@ -68,9 +68,11 @@ public:
 
     const std::string& Message() const { return m_strMessage; }
 
-    // ERROR 67 followed by the file `file`, what could not be `done` with it ("written") and the
-    // system's reason `cause`: the message of a list that cannot be read or written.
-    static std::string FileFault(const std::string& file, std::string_view done, int cause);
+    // Message `number` (ERROR 67 unless given) followed by the file `file` (made absolute), what
+    // could not be `done` with it ("written") and the system's reason `cause`: the message of a
+    // list or an output file that cannot be read or written.
+    static std::string FileFault(const std::string& file, std::string_view done, int cause,
+                                 int number = 67);
 
     // The temporary listing of a run at `level`: "lt0", "lt1", ..., in the project directory.
     static std::string ListingName(int level);

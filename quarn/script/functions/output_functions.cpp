@@ -156,21 +156,19 @@ ScriptResult CFnHtml::Execute() {
     CompactPage(buffer, flags);
 
     switch (StorePage(interp.m_outputRoot, interp.HtmlRootDir(), *normal, buffer.GetWrittenText(),
-                      interp.m_changeLists, interp.m_astrChgFiles)) {
+                      interp.m_changeLists, interp.m_astrChgFiles, interp.m_strMessage)) {
         case PageStore::kStored:
             interp.WriteList("HTML file " + Quoted(name) + " closed\r\n");
             return result;
-        case PageStore::kNotRecorded:
-            interp.m_strMessage = interp.m_changeLists.Message();
-            return script_result::kFailed;
         case PageStore::kOutside:
             return Fail(interp, 95);
         case PageStore::kRootUnusable:
             return Fail(interp, 94);
+        case PageStore::kNotRecorded:
         case PageStore::kNotWritten:
             break;
     }
-    return Fail(interp, 81);
+    return script_result::kFailed;
 }
 
 ScriptResult CFnDirectory::Execute() {

@@ -418,15 +418,18 @@ TEST_F(OutputFunctionsTest, PageThatCannotBeWrittenFails) {
     struct Case {
         const char* script;
         const char* page;
+        const char* reason;
     } cases[] = {
-        {"&html(\"missing/a.html\"){x}", "missing/a.html"},
-        {"&html(\"dir.html\"){x}", "dir.html"},
+        {"&html(\"missing/a.html\"){x}", "missing/a.html", "no such file or directory"},
+        {"&html(\"dir.html\"){x}", "dir.html", "is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         const OutputRun run = Run(c.script);
         EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(run.message, kPageNotWritten);
+        EXPECT_EQ(run.message, kPageNotWritten + " The file " +
+                                   m_project.PathOf("html/" + std::string(c.page)) +
+                                   " could not be written: " + c.reason + ".");
         EXPECT_EQ(run.genFiles, Names{std::string(c.page) + "\r\n"});
         EXPECT_EQ(run.chgFiles, Names{});
     }
@@ -443,7 +446,8 @@ TEST_F(OutputFunctionsTest, FailedWriteLeavesOldPageWholeAndUnlisted) {
         run = Run("&html(\"a.html\", 2){?v?}", {{"v", std::string(10000, 'n')}});
     }
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, kPageNotWritten);
+    EXPECT_EQ(run.message, kPageNotWritten + " The file " + m_project.PathOf("html/a.html") +
+                               " could not be written: file too large.");
     EXPECT_EQ(run.chgFiles, Names{});
     EXPECT_EQ(Page("a.html"), "old");
     EXPECT_FALSE(m_project.Exists("htmlgen.chg"));
