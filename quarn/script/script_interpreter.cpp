@@ -101,7 +101,7 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     const std::string listingName = COutputTracker::ListingName(level);
     CListingArchive archive(*m_pListingBudget);
     if (!archive.Open(listingName)) {
-        Fail(67);
+        m_strMessage = COutputTracker::FileFault(listingName, "written", errno);
         SetCaptionTo({});
         return 0;
     }
@@ -133,7 +133,8 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     // A listing that lost bytes is not folded into the run listing as if it were whole.
     const bool listingWritten = archive.Close() != 0;
     if (listing && !listingWritten) {
-        if (result != 0) Fail(67);
+        if (result != 0)
+            m_strMessage = COutputTracker::FileFault(listingName, "written", archive.Cause());
         result = 0;
     }
 

@@ -285,7 +285,8 @@ TEST_F(ScriptInterpreterTest, ListingThatCannotBeCreatedFails) {
     const ScriptRun run = m_project.Run("");
     SetFrameCaptionHook({});
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("lt0") + " could not be written: is a directory.");
     EXPECT_EQ(captions, std::vector<std::string>{"Quarn Pro"});
 }
 
@@ -293,7 +294,9 @@ TEST_F(ScriptInterpreterTest, ListingThatLosesBytesFailsTheRun) {
     ASSERT_EQ(::symlink("/dev/full", m_project.PathOf("lt0").c_str()), 0);
     const ScriptRun run = m_project.Run(OnPage("text for the listing"));
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("lt0") +
+                               " could not be written: no space left on device.");
     // The partial listing is not folded into the run listing as if it were whole.
     EXPECT_EQ(m_project.Listing().find("text for the listing"), std::string::npos);
 }
