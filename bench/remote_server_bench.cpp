@@ -45,7 +45,7 @@ constexpr int kClients = 100;
 class InstantPoster : public ITaskPoster {
 public:
     void SetSink(IJobResultSink* sink) { m_sink = sink; }
-    void PostJob(TaskJob job) override { m_sink->OnJobResult(job.requester, 1); }
+    void PostJob(TaskJob job) override { m_sink->OnJobResult(job.requester, 1, ""); }
 
 private:
     IJobResultSink* m_sink = nullptr;

@@ -115,9 +115,15 @@ std::vector<TaskThreadHarness::Report> TaskThreadHarness::Reports() const {
     return m_reports;
 }
 
-void TaskThreadHarness::OnJobResult(RequesterId requester, int result) {
+std::vector<std::string> TaskThreadHarness::Failures() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failures;
+}
+
+void TaskThreadHarness::OnJobResult(RequesterId requester, int result, const std::string& failure) {
     // The thread has finished the job's steps when it reports.
     EXPECT_EQ(g_bTaskBusy, 0);
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_reports.emplace_back(requester, result);
+    m_failures.push_back(failure);
 }

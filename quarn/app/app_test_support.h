@@ -53,11 +53,14 @@ public:
                                  const std::function<void(const std::string&)>& onLine = {});
     // Every job's requester and result, in the order reported.
     std::vector<Report> Reports() const;
-    void OnJobResult(RequesterId requester, int result) override;
+    // Every job's failure message as reported ("" for a success), in the same order.
+    std::vector<std::string> Failures() const;
+    void OnJobResult(RequesterId requester, int result, const std::string& failure) override;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Report> m_reports;
+    std::vector<std::string> m_failures;
     platform::MessageQueue m_window;
     Ctaskthread m_thread{m_window, this};
     bool m_started = false;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "quarn/services/program_context.h"
 
@@ -19,6 +21,12 @@ std::string ProjectDirectory() {
 
 std::string ProjectFile(std::string_view name) {
     return ProjectDirectory() + "/" + std::string(name);
+}
+
+int EnterProjectDirectory(const std::string& dir, std::string& error) {
+    if (::chdir(dir.c_str()) == 0) return 1;
+    error = "Unable to enter the project directory " + dir + ": " + std::strerror(errno);
+    return 0;
 }
 
 bool IsOpenableDirectory(const std::string& path) {

@@ -14,6 +14,10 @@ std::string ProjectDirectory();
 // ProjectDirectory() + "/" + name.
 std::string ProjectFile(std::string_view name);
 
+// Makes the project directory `dir` the current directory: 1, or 0 with `error` naming it and
+// the system's reason ("Unable to enter the project directory DIR: No such file or directory").
+int EnterProjectDirectory(const std::string& dir, std::string& error);
+
 // True when `path` is a directory this process can open.
 bool IsOpenableDirectory(const std::string& path);
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "tests/fixtures/ftp_server.h"
 #include "tests/fixtures/line_client.h"
 #include "tests/fixtures/quarn_service.h"
+#include "tests/fixtures/spawn_program.h"
 
 namespace {
 
@@ -184,6 +189,98 @@ TEST_F(ServiceEndToEndTest, ATimetabledPublishSaysSoBeforeItsLines) {
     EXPECT_EQ(lines.front(), "Timetabled publish of project shop");
     EXPECT_EQ(lines.back(), "Publish operation complete.");
     EXPECT_EQ(FileText(m_ftp.RootFile("index.html")), "shop");
+}
+
+// quarn holds its project's directory as the current one between jobs. Renamed away, the
+// project is missing for the next job, which says so instead of publishing the renamed
+// directory; a directory made again under the project's name is published at the next job.
+TEST_F(ServiceEndToEndTest, APublishFindsTheProjectDirectoryByItsPath) {
+    StartService(m_ftp);
+    LineClient client;
+    LogOn(client, "bob", "Pw 2");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "200 OK\r\n");
+    const std::string dir =
+        std::filesystem::canonical(Project("default", "Script1.scp")).parent_path().string();
+    const std::string renamed = dir + "_old";
+    std::filesystem::rename(dir, renamed);
+    PutFile(renamed + "/Script1.scp", "&html(\"index.html\"){changed}");
+
+    EXPECT_EQ(Ask(client, "PUBLISH"), "550 Unable to enter the project directory " + dir +
+                                          ": No such file or directory\r\n");
+    EXPECT_EQ(FileText(renamed + "/html/index.html"), "home");
+
+    std::filesystem::create_directories(dir + "/html");
+    PutFile(dir + "/Script1.scp", "&html(\"index.html\"){restored}");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "200 OK\r\n");
+    EXPECT_EQ(FileText(dir + "/html/index.html"), "restored");
+    EXPECT_EQ(FileText(m_ftp.RootFile("index.html")), "restored");
+}
+
+// A failed job is answered with its own message, also when the settings file, where the message
+// is kept too, cannot be written; quarn then says once, on its status line and in its event log,
+// that settings are not being saved.
+TEST_F(ServiceEndToEndTest, AFailedJobIsAnsweredWithItsOwnMessageWhileSettingsCannotBeSaved) {
+    StartService(m_ftp);
+    LineClient client;
+    LogOn(client, "bob", "Pw 2");
+    const std::string script = Project("default", "Script1.scp");
+    PutFile(script, "&die(\"first cause\")");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "550 first cause\r\n");
+
+    // The lock file made a directory refuses every write, also to root.
+    const std::string ini = m_quarn.ProgramFile("Quarn.ini");
+    std::filesystem::remove(ini + ".lock");
+    ASSERT_TRUE(std::filesystem::create_directory(ini + ".lock"));
+    PutFile(script, "&die(\"second cause\")");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "550 second cause\r\n");
+    PutFile(script, "&die(\"third cause\")");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "550 third cause\r\n");
+
+    const std::string notice = "Settings are not being saved. The settings file " +
+                               std::filesystem::canonical(ini).string() +
+                               " could not be written: is a directory.";
+    std::string line;
+    std::vector<std::string> lines;
+    while (m_quarn.Process().ReadLine(line, Clock::now() + kLimit)) {
+        lines.push_back(line);
+        if (line == "third cause") break;
+    }
+    const std::vector<std::string> ends = {"first cause", notice, "second cause", "third cause"};
+    std::vector<std::string> shown;
+    for (const std::string& text : lines)
+        if (std::find(ends.begin(), ends.end(), text) != ends.end()) shown.push_back(text);
+    EXPECT_EQ(shown, ends);
+    std::vector<std::string> logged;
+    const std::string log = FileText(m_quarn.ProgramFile("logfile.txt"));
+    for (const std::string& text : ends)
+        if (log.find("<default> " + text + "\r\n") != std::string::npos) logged.push_back(text);
+    EXPECT_EQ(logged, ends) << log;
+    EXPECT_EQ(log.find(notice), log.rfind(notice));
+}
+
+// A kill -9 while a page is written leaves its temporary. A later job removes those of processes
+// that have ended, and an upload of the whole HTML root never sends one, not even one of a run
+// going on in another process.
+TEST_F(ServiceEndToEndTest, FragmentsOfKilledRunsAreRemovedAndNeverUploaded) {
+    const auto temporary = [](pid_t owner, int counter) {
+        return ".quarn-" + std::to_string(owner) + "-" + std::to_string(counter) + ".tmp";
+    };
+    const pid_t ended = fixtures::EndedProcessId();
+    const std::string running = temporary(::getpid(), 5);
+    std::filesystem::create_directories(Project("default", "html/news"));
+    PutFile(Project("default", "html/" + temporary(ended, 3)), "<html><bo");
+    PutFile(Project("default", "html/news/" + temporary(ended, 4)), "<html><he");
+    PutFile(Project("default", "html/" + running), "<html><ti");
+    StartService(m_ftp, "uploadchg=2\r\n");
+    LineClient client;
+    LogOn(client, "bob", "Pw 2");
+    EXPECT_EQ(Ask(client, "PUBLISH"), "200 OK\r\n");
+
+    EXPECT_EQ(FileTree(Project("default", "html")),
+              (std::map<std::string, std::string>{
+                  {"index.html", "home"}, {"news", "<dir>"}, {running, "<html><ti"}}));
+    EXPECT_EQ(FileTree(m_ftp.RootDir()),
+              (std::map<std::string, std::string>{{"index.html", "home"}}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "quarn/app/startup.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -36,11 +35,7 @@ bool EnterProject(const std::string& projectsDir, const std::string& project, st
         }
         MakeFirstScript(dir);
     }
-    if (::chdir(dir.c_str()) != 0) {
-        error = "Unable to enter the project directory " + dir + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return EnterProjectDirectory(dir, error) != 0;
 }
 
 }  // namespace

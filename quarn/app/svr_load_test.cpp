@@ -80,7 +80,7 @@ TEST_F(SvrLoadTest, PipelinedJobsAreRefusedWhileOneIsAwaited) {
     ASSERT_TRUE(client.Send("RUN a\r\nRUN b\r\nFTP\r\n"));
     EXPECT_EQ(client.Lines(2), "551 BUSY\r\n551 BUSY\r\n");
     ASSERT_TRUE(m_poster.WaitForJobs(1));
-    m_server->OnJobResult(m_poster.Jobs()[0].requester, 1);
+    m_server->OnJobResult(m_poster.Jobs()[0].requester, 1, "");
     EXPECT_EQ(client.Line(), "200 OK\r\n");
     EXPECT_EQ(m_poster.Jobs().size(), 1u);
     EXPECT_EQ(m_poster.Jobs()[0].scriptPath, "a");
@@ -126,7 +126,6 @@ TEST_F(SvrLoadTest, FiveHundredClientsAtOnce) {
 }
 
 TEST_F(SvrLoadTest, EveryJobIsAnsweredToItsRequesterExactlyOnce) {
-    WriteServerSettings("[alpha]\r\nlstprojerrmsg=it failed\r\n");
     StartServer();
     constexpr int kKeepers = 8;
     constexpr int kVanishers = 4;
@@ -138,7 +137,9 @@ TEST_F(SvrLoadTest, EveryJobIsAnsweredToItsRequesterExactlyOnce) {
     std::thread tasks([&] {
         for (std::size_t next = 0; !done;) {
             if (!m_poster.WaitForJobs(next + 1, 20ms)) continue;
-            m_server->OnJobResult(m_poster.Jobs()[next].requester, next % 2 == 0 ? 1 : 0);
+            const bool succeeded = next % 2 == 0;
+            m_server->OnJobResult(m_poster.Jobs()[next].requester, succeeded ? 1 : 0,
+                                  succeeded ? "" : "it failed");
             ++next;
         }
     });

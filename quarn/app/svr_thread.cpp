@@ -61,10 +61,10 @@ void CSvrThread::Stop() {
     m_thread.join();
 }
 
-void CSvrThread::OnJobResult(RequesterId requester, int result) {
+void CSvrThread::OnJobResult(RequesterId requester, int result, const std::string& failure) {
     {
         std::lock_guard lock(m_resultsMutex);
-        m_results.emplace_back(requester, result);
+        m_results.push_back(JobResult{requester, result, failure});
     }
     m_wake.Signal();
 }
@@ -96,19 +96,18 @@ void CSvrThread::Run(std::string listenWarning) {
 }
 
 void CSvrThread::TakeResults() {
-    std::vector<std::pair<RequesterId, int>> results;
+    std::vector<JobResult> results;
     {
         std::lock_guard lock(m_resultsMutex);
         results.swap(m_results);
     }
-    for (const auto& [requester, result] : results)
-        OnJobDone(requester, result);
+    for (const JobResult& done : results)
+        OnJobDone(done);
 }
 
-void CSvrThread::OnJobDone(RequesterId requester, int result) {
-    m_listener.JobEnded(requester);
+void CSvrThread::OnJobDone(const JobResult& done) {
+    m_listener.JobEnded(done.requester);
     const std::string text =
-        result ? WithProgramTitle(svr_reply::kOk)
-               : SvrFailureReply(g_settings.Get(g_strProject.Get(), project_key::lstprojerrmsg));
-    m_listener.SendToClient(requester, text);
+        done.result ? WithProgramTitle(svr_reply::kOk) : SvrFailureReply(done.failure);
+    m_listener.SendToClient(done.requester, text);
 }

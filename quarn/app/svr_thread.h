@@ -2,8 +2,8 @@
 // The remote-control server: one thread whose event loop (epoll) owns the listening socket and
 // every connection, and hands the connections' jobs to the task thread. The end of each job a
 // connection asked for comes back through OnJobResult, on the task thread; the loop then answers
-// "200 OK", or "550 " + the active project's lstprojerrmsg, to that connection alone, and only
-// while it is still connected.
+// "200 OK", or "550 " + the failed job's own message, to that connection alone, and only while
+// it is still connected.
 //
 // Start, Stop and Port are called by one controlling thread; OnJobResult by any thread. The
 // object must outlive every call of OnJobResult.
@@ -51,12 +51,18 @@ public:
     const std::string& Message() const { return m_strMessage; }
 
     // Thread-safe; never blocks on the server thread.
-    void OnJobResult(RequesterId requester, int result) override;
+    void OnJobResult(RequesterId requester, int result, const std::string& failure) override;
 
 private:
+    struct JobResult {
+        RequesterId requester;
+        int result;
+        std::string failure;
+    };
+
     void Run(std::string listenWarning);
     // Answers the requester of a job that has ended (on the server thread).
-    void OnJobDone(RequesterId requester, int result);
+    void OnJobDone(const JobResult& done);
     void TakeResults();
 
     CSvrListenSocket m_listener;
@@ -64,7 +70,7 @@ private:
     platform::EventPoller m_poller;
     std::atomic<bool> m_bStop{false};
     std::mutex m_resultsMutex;
-    std::vector<std::pair<RequesterId, int>> m_results;
+    std::vector<JobResult> m_results;
     std::thread m_thread;
     int m_nPort = 0;
     std::string m_strMessage;

@@ -117,10 +117,12 @@ TEST_F(SvrThreadTest, MissingUsersFileRefusesButKeepsConnection) {
     EXPECT_EQ(Ask(client, "STATE", 2), "System state 0\r\n200 OK\r\n");
 }
 
+// A failure is answered with the failed job's own message, never with the one the settings file
+// holds from an earlier job.
 TEST_F(SvrThreadTest, JobsArePostedAndAnsweredWhenTheyEnd) {
     WriteServerSettings(
         "[alpha]\r\nscriptfilename=main.scp\r\nuploadchg=2\r\n"
-        "lstprojerrmsg=ERROR 7- please restart Quarn Pro.\r\n");
+        "lstprojerrmsg=ERROR 26- 530 Refused by test\r\n");
     StartServer();
     LineClient client;
     ConnectAndLogOn(client);
@@ -128,13 +130,22 @@ TEST_F(SvrThreadTest, JobsArePostedAndAnsweredWhenTheyEnd) {
         std::string_view line;
         TaskJob job;
         int result;
+        std::string failure;
         std::string_view reply;
     };
     const std::vector<Case> cases = {
-        {"RUN sub/My Script.scp", {TASK_RUN_SCRIPT, 0, "sub/My Script.scp"}, 1, "200 OK\r\n"},
-        {"run", {TASK_RUN_SCRIPT, 0, "main.scp"}, 0, "550 ERROR 7- please restart Quarn Pro.\r\n"},
-        {"ftp", {TASK_UPLOAD, 2, ""}, 1, "200 OK\r\n"},
-        {"PUBLISH", {TASK_PUBLISH, 0, ""}, 0, "550 ERROR 7- please restart Quarn Pro.\r\n"},
+        {"RUN sub/My Script.scp", {TASK_RUN_SCRIPT, 0, "sub/My Script.scp"}, 1, "", "200 OK\r\n"},
+        {"run",
+         {TASK_RUN_SCRIPT, 0, "main.scp"},
+         0,
+         "ERROR 7- please restart Quarn Pro.",
+         "550 ERROR 7- please restart Quarn Pro.\r\n"},
+        {"ftp", {TASK_UPLOAD, 2, ""}, 1, "", "200 OK\r\n"},
+        {"PUBLISH",
+         {TASK_PUBLISH, 0, ""},
+         0,
+         "ERROR 29- No space left on device",
+         "550 ERROR 29- No space left on device\r\n"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -146,7 +157,7 @@ TEST_F(SvrThreadTest, JobsArePostedAndAnsweredWhenTheyEnd) {
         EXPECT_EQ(job.param, c.job.param);
         EXPECT_EQ(job.scriptPath, c.job.scriptPath);
         EXPECT_TRUE(client.Silent(std::chrono::milliseconds(50)));
-        m_server->OnJobResult(job.requester, c.result);
+        m_server->OnJobResult(job.requester, c.result, c.failure);
         EXPECT_EQ(client.Line(), c.reply);
     }
     // Every job came from the one connection.
@@ -195,7 +206,7 @@ TEST_F(SvrThreadTest, AwaitedJobMakesEveryConnectionBusyUntilItsResult) {
         EXPECT_EQ(Ask(first, line), kBusy);
         EXPECT_EQ(Ask(second, line), kBusy);
     }
-    m_server->OnJobResult(requester, 1);
+    m_server->OnJobResult(requester, 1, "");
     EXPECT_EQ(first.Line(), "200 OK\r\n");
     ASSERT_TRUE(second.Send("PUBLISH\r\n"));
     EXPECT_NE(JobRequester(1), requester);
@@ -215,7 +226,7 @@ TEST_F(SvrThreadTest, LockBindsOtherConnectionsOnly) {
         EXPECT_EQ(Ask(other, line), kBusy);
     }
     ASSERT_TRUE(holder.Send("RUN a.scp\r\n"));
-    m_server->OnJobResult(JobRequester(0), 1);
+    m_server->OnJobResult(JobRequester(0), 1, "");
     EXPECT_EQ(holder.Line(), "200 OK\r\n");
     EXPECT_EQ(Ask(holder, "UNLOCK"), kDone);
     EXPECT_EQ(Ask(other, "LOCK"), kDone);
@@ -273,12 +284,12 @@ TEST_F(SvrThreadTest, ClosedRequesterGetsNothingAndLosesItsLock) {
     ConnectAndLogOn(stayer);
     EXPECT_EQ(Ask(stayer, "UNLOCK"), kDone);  // the lock went with its holder
     EXPECT_EQ(Ask(stayer, "RUN"), kBusy);     // the job still runs
-    m_server->OnJobResult(gone, 1);
+    m_server->OnJobResult(gone, 1, "");
     EXPECT_EQ(Ask(stayer, "STATE", 2), "System state 2\r\n200 OK\r\n");
     ASSERT_TRUE(stayer.Send("RUN\r\n"));
     const RequesterId next = JobRequester(1);
     EXPECT_NE(next, gone);
-    m_server->OnJobResult(next, 1);
+    m_server->OnJobResult(next, 1, "");
     EXPECT_EQ(stayer.Line(), "200 OK\r\n");
 }
 
@@ -306,7 +317,7 @@ TEST_F(SvrThreadTest, ListenFailureWarnsAndServerRunsWithoutListener) {
     ASSERT_EQ(server.Start(), 1);
     EXPECT_EQ(server.Port(), 0);
     EXPECT_EQ(g_nLockHolder, -1);
-    server.OnJobResult(1, 1);  // answers nobody
+    server.OnJobResult(1, 1, "");  // answers nobody
     server.Stop();
     ASSERT_EQ(prompter.Questions().size(), 1u);
     const CScriptedPrompter::Question& warning = prompter.Questions()[0];

@@ -32,10 +32,10 @@ public:
     virtual void PostJob(TaskJob job) = 0;
 };
 
-// Told, on the task thread, when a job with a requester has ended (result 1 or 0); the job's
-// message is then in the active project's key lstprojerrmsg when it failed. Thread-safe.
+// Told, on the task thread, when a job has ended (result 1 or 0), with a failed job's own message
+// (what it also wrote to lstprojerrmsg; "" after a success). Thread-safe.
 class IJobResultSink {
 public:
     virtual ~IJobResultSink() = default;
-    virtual void OnJobResult(RequesterId requester, int result) = 0;
+    virtual void OnJobResult(RequesterId requester, int result, const std::string& failure) = 0;
 };

@@ -1,7 +1,6 @@
 #include "quarn/app/task_thread.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -12,8 +11,10 @@
 #include "quarn/app/publish_job.h"
 #include "quarn/app/script_jobs.h"
 #include "quarn/app/upload.h"
+#include "quarn/script/leftover_temporaries.h"
 #include "quarn/script/output_tracker.h"
 #include "quarn/services/event_log.h"
+#include "quarn/services/html_root.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
@@ -26,10 +27,11 @@ bool IsJobCode(unsigned code) {
            code == TASK_AUTOPUBLISH;
 }
 
-// Back to the active project's directory; a directory that has gone leaves the current one.
-void EnterProjectDirectory() {
-    const std::string dir = g_szProjectDir.Get();
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) return;
+// Back to the active project's directory, found by its path; false when it is gone, which
+// leaves the current directory as it was.
+bool ReturnToProjectDirectory() {
+    std::string error;
+    return EnterProjectDirectory(ProjectDirectory(), error) != 0;
 }
 
 }  // namespace
@@ -122,31 +124,48 @@ void Ctaskthread::OnJob(const TaskJob& job) {
     ClearCancelRequest();
     g_bTaskBusy = 1;
     std::string jobProject;
+    m_strFailure.clear();
     int ok = 0;
     {
         const std::lock_guard<platform::CriticalSection> project(g_csProject);
         PostFrame(FRAME_BUSY);
         ok = RunJob(job, jobProject);
-        EnterProjectDirectory();
+        ReturnToProjectDirectory();
         // An auto-publish records its failure inside its own project switch.
         if (!ok && job.code != TASK_AUTOPUBLISH) {
             RecordFailure();
             // The error script may have left another directory current.
-            EnterProjectDirectory();
+            ReturnToProjectDirectory();
         }
         PostFrame(FRAME_IDLE);
         if (jobProject.empty()) jobProject = g_strProject.Get();
     }
+    const bool logen = g_settings.GetGlobal(global_key::logen) != 0;
+    // Said before the job's own line, which stays the last one shown.
+    if (const std::string notice = g_settings.TakeUnsavedNotice(); !notice.empty()) {
+        PostStatusText(m_hMainWnd, notice);
+        if (logen) AppendEventLog(jobProject, notice);
+    }
     PostStatusText(m_hMainWnd, m_strResult);
-    if (g_settings.GetGlobal(global_key::logen) != 0) AppendEventLog(jobProject, m_strResult);
+    if (logen) AppendEventLog(jobProject, m_strResult);
     g_bTaskBusy = 0;
     // A window waiting for the job's end looks at the flag again now, not at its next timeout.
     m_hMainWnd.Wake();
     // Last, so that a requester that is answered finds the program idle again.
-    if (m_server) m_server->OnJobResult(job.requester, ok);
+    if (m_server) m_server->OnJobResult(job.requester, ok, m_strFailure);
+}
+
+int Ctaskthread::EnterJobProject() {
+    const std::string dir = ProjectDirectory();
+    if (!EnterProjectDirectory(dir, m_strResult)) return 0;
+    RemoveLeftoverTemporaries(HtmlRootDirectory(dir));
+    return 1;
 }
 
 int Ctaskthread::RunJob(const TaskJob& job, std::string& jobProject) {
+    // The directory held as current may have been renamed or removed (and made again) since the
+    // last job: each job finds its project by the project's path.
+    if (job.code != TASK_AUTOPUBLISH && !EnterJobProject()) return 0;
     switch (job.code) {
         case TASK_RUN_SCRIPT:
             return RunScriptFile(m_hMainWnd, job.scriptPath, 0, m_strResult);
@@ -168,31 +187,36 @@ int Ctaskthread::AutoPublish(std::string& jobProject) {
     if (!EnterListedProject(name)) {
         // The active project stays; the failure is recorded there, without its error script.
         m_strResult = LoadMessage(2);
-        g_settings.Set(g_strProject.Get(), project_key::lstprojerrmsg, m_strResult);
+        StoreFailure();
         PostFrame(FRAME_ERROR);
         return 0;
     }
     jobProject = name;
-    const int ok = PublishProject(m_hMainWnd, m_strResult);
-    if (!ok) {
-        EnterProjectDirectory();
-        RecordFailure();
-    }
+    const int ok = EnterJobProject() && PublishProject(m_hMainWnd, m_strResult);
+    if (!ok) RecordFailure();
     g_strProject.Set(previousProject);
     g_szProjectDir.Set(previousDir);
-    EnterProjectDirectory();
+    ReturnToProjectDirectory();
     return ok;
+}
+
+void Ctaskthread::StoreFailure() {
+    m_strFailure = m_strResult;
+    g_settings.Set(g_strProject.Get(), project_key::lstprojerrmsg, m_strResult);
 }
 
 void Ctaskthread::RecordFailure() {
     const std::string project = g_strProject.Get();
-    g_settings.Set(project, project_key::lstprojerrmsg, m_strResult);
-    if (!g_bCancelRequested && g_settings.Get(project, project_key::errorscripten) != 0) {
+    StoreFailure();
+    // An error script never runs in a project directory that has gone: it would run, and write,
+    // wherever the current directory is left.
+    if (!g_bCancelRequested && g_settings.Get(project, project_key::errorscripten) != 0 &&
+        ReturnToProjectDirectory()) {
         // The error script's final message replaces the job's in the status line and the log.
         RunScriptFile(m_hMainWnd, g_settings.Get(project, project_key::errorscript), 1,
                       m_strResult);
         // Its lists belong to the failed job, which ends here.
-        COutputTracker(g_szProjectDir.Get()).DropPendingLists();
+        COutputTracker(ProjectDirectory()).DropPendingLists();
     }
     PostFrame(FRAME_ERROR);
 }

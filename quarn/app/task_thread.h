@@ -3,7 +3,8 @@
 // time in posting order, each under g_csProject. It tells the main window through WM_FRAMENOTIFY
 // (FRAME_BUSY, FRAME_ERROR, FRAME_IDLE, and status lines through the mailbox), records a failed
 // job's message in the project key lstprojerrmsg, runs the project's error script, appends the
-// result line to the event log and reports every job's end to the remote-control server.
+// result line to the event log and reports every job's end, with a failed job's own message, to
+// the remote-control server. Each job enters its project's directory by its path first.
 //
 // PostJob may be called from any thread; everything else of a job happens on the task thread.
 
@@ -50,6 +51,9 @@ public:
 
     // The result text of the last job.
     std::string m_strResult;
+    // The last job's own message when it failed (before an error script's replaced
+    // m_strResult); "" when it succeeded.
+    std::string m_strFailure;
 
 private:
     void Loop();
@@ -58,8 +62,14 @@ private:
     void OnJob(const TaskJob& job);
     int RunJob(const TaskJob& job, std::string& jobProject);
     int AutoPublish(std::string& jobProject);
-    // Steps of a failed job in the active project: lstprojerrmsg, the error script unless the
-    // job was cancelled, FRAME_ERROR.
+    // Enters the active project's directory by its path and clears what killed runs left in its
+    // HTML root; 0 with m_strResult naming the directory when it cannot be entered.
+    int EnterJobProject();
+    // The failed job's own message: kept for its requester and written to the active project's
+    // lstprojerrmsg.
+    void StoreFailure();
+    // Steps of a failed job in the active project: StoreFailure, the error script unless the
+    // job was cancelled or the project's directory has gone, FRAME_ERROR.
     void RecordFailure();
     void PostFrame(unsigned code);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -115,9 +116,37 @@ TEST_F(TaskThreadTest, AFailedScriptRecordsItsErrorAndRunsTheErrorScript) {
     EXPECT_EQ(FileText(ProjectDir(kProject) + "/htmlgen.new"), "<missing>");
     const std::vector<TaskThreadHarness::Report> results = {{3, 0}};
     EXPECT_EQ(m_tasks.Reports(), results);
+    // The requester hears the job's own message, not the error script's.
+    EXPECT_EQ(m_tasks.Failures(), std::vector<std::string>{"no stock"});
     const std::vector<std::string> log = LogLines();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].ends_with("  <default> Script execution complete.")) << log[0];
+}
+
+// The directory held as current may be renamed away while quarn waits: a job looks its project
+// up by the project's path, fails naming it while it is gone (without the error script, which
+// would write into the renamed one), and works again once a directory of that name is back.
+TEST_F(TaskThreadTest, AJobFindsItsProjectDirectoryByItsPath) {
+    const std::string dir = ProjectDir(kProject);
+    const std::string renamed = dir + "_old";
+    Script(kProject, "page.scp", "&html(\"page.html\"){new}");
+    Script(kProject, "err.scp", "&html(\"error.html\"){handled}");
+    Set(kProject, project_key::errorscripten, 1);
+    Set(kProject, project_key::errorscript, "err.scp");
+    ASSERT_EQ(::rename(dir.c_str(), renamed.c_str()), 0);
+
+    const std::string missing =
+        "Unable to enter the project directory " + dir + ": No such file or directory";
+    EXPECT_EQ(Run({RunJob("page.scp", 5)}),
+              (std::vector<std::string>{"BUSY", "ERROR", "IDLE", missing}));
+    EXPECT_EQ(m_tasks.Failures(), std::vector<std::string>{missing});
+    EXPECT_EQ(LastError(kProject), missing);
+    EXPECT_EQ(FileTree(renamed + "/html"), (std::map<std::string, std::string>{}));
+
+    MakeProject(kProject);
+    Script(kProject, "page.scp", "&html(\"page.html\"){again}");
+    EXPECT_EQ(Run({RunJob("page.scp")}).back(), kComplete);
+    EXPECT_EQ(FileText(dir + "/html/page.html"), "again");
 }
 
 TEST_F(TaskThreadTest, WithoutTheErrorScriptTheJobsMessageIsShownAndLogged) {

@@ -54,14 +54,16 @@ std::string Quoted(std::string_view prefix, std::string_view name) {
 }
 
 // Every plain file directly in `root` whose name reads back from a list as itself, sorted, each
-// followed by CR LF. False when the directory cannot be read.
+// followed by CR LF; a page being written, or the fragment a killed run left, is no page. False
+// when the directory cannot be read.
 bool ListRootFiles(const std::string& root, std::string& list) {
     DIR* dir = ::opendir(root.c_str());
     if (!dir) return false;
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (NormaliseOutputName(name) == name && IsPlainFile(root + "/" + name))
+        if (NormaliseOutputName(name) == name && ReplacementTemporaryOwner(name) == 0 &&
+            IsPlainFile(root + "/" + name))
             names.push_back(name);
     }
     ::closedir(dir);

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <utility>
 
 #include "platform/file_descriptor.h"
@@ -16,7 +18,24 @@ namespace {
 // process that had the same id.
 constexpr int kNameAttempts = 100;
 
+constexpr std::string_view kTemporaryPrefix = ".quarn-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 std::atomic<unsigned> g_nTemporaryCounter{0};
+// Temporaries of this process that exist or are being created. Counted before the file is
+// created, so a temporary that can be seen is always counted.
+std::atomic<int> g_nOpenTemporaries{0};
+
+// Takes the decimal number at the start of `text` as TemporaryName writes one (no sign, no
+// leading zero) into `value`; false when there is none or it passes `limit`.
+bool TakeNumber(std::string_view& text, unsigned long long limit, unsigned long long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::size_t length = static_cast<std::size_t>(end - text.data());
+    if (error != std::errc() || length == 0 || (text[0] == '0' && length > 1) || value > limit)
+        return false;
+    text.remove_prefix(length);
+    return true;
+}
 
 // The directory part of `path` with its trailing "/", or "" for a name in the current directory.
 std::string_view DirectoryPrefix(std::string_view path) {
@@ -28,15 +47,34 @@ std::string_view DirectoryPrefix(std::string_view path) {
 // one; the leading dot keeps it out of ordinary listings while it exists.
 std::string TemporaryName(std::string_view path) {
     std::string name(DirectoryPrefix(path));
-    name += ".quarn-";
+    name += kTemporaryPrefix;
     name += std::to_string(::getpid());
     name += '-';
     name += std::to_string(g_nTemporaryCounter.fetch_add(1));
-    name += ".tmp";
+    name += kTemporarySuffix;
     return name;
 }
 
 }  // namespace
+
+pid_t ReplacementTemporaryOwner(std::string_view name) {
+    if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    unsigned long long owner = 0;
+    unsigned long long counter = 0;
+    if (!TakeNumber(name, std::numeric_limits<pid_t>::max(), owner) || !name.starts_with('-'))
+        return 0;
+    name.remove_prefix(1);
+    if (!TakeNumber(name, std::numeric_limits<unsigned>::max(), counter) || !name.empty()) return 0;
+    return static_cast<pid_t>(owner);
+}
+
+bool ReplacementTemporariesOpen() {
+    return g_nOpenTemporaries.load() > 0;
+}
 
 bool RemoveIfPresent(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -70,6 +108,7 @@ bool CFileReplacement::Open() {
     const bool replacesFile =
         ::fstatat(m_nDir, m_strPath.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(existing.st_mode);
+    ++g_nOpenTemporaries;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string temporary = TemporaryName(m_strPath);
         m_fd = ::openat(m_nDir, temporary.c_str(),
@@ -78,9 +117,12 @@ bool CFileReplacement::Open() {
             m_strTemporary = std::move(temporary);
             break;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) break;
     }
-    if (m_fd < 0) return false;
+    if (m_fd < 0) {
+        --g_nOpenTemporaries;
+        return false;
+    }
     // Permission bits only: set-user-id, set-group-id and sticky bits never pass to bytes the
     // writer chose.
     if (replacesFile && ::fchmod(m_fd, existing.st_mode & 0777) != 0) {
@@ -108,7 +150,7 @@ bool CFileReplacement::Commit() {
     const bool closed = ::close(std::exchange(m_fd, -1)) == 0;
     if (closed && (m_bInPlace ||
                    ::renameat(m_nDir, m_strTemporary.c_str(), m_nDir, m_strPath.c_str()) == 0)) {
-        m_strTemporary.clear();
+        ForgetTemporary();
         return true;
     }
     const int cause = errno;
@@ -128,9 +170,12 @@ bool CFileReplacement::ReplaceWith(int dir, const std::string& name, std::string
 
 void CFileReplacement::Discard() {
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
-    if (!m_strTemporary.empty()) {
-        ::unlinkat(m_nDir, m_strTemporary.c_str(), 0);
-        m_strTemporary.clear();
-    }
+    if (!m_strTemporary.empty()) ::unlinkat(m_nDir, m_strTemporary.c_str(), 0);
+    ForgetTemporary();
+}
+
+void CFileReplacement::ForgetTemporary() {
+    if (!m_strTemporary.empty() && !m_bInPlace) --g_nOpenTemporaries;
+    m_strTemporary.clear();
     m_bInPlace = false;
 }

@@ -9,11 +9,21 @@
 // The file may be named relative to an open directory, which must stay open while the replacement
 // lives. One owner, one thread.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 // Removes the file `path`; true also when nothing stood there.
 bool RemoveIfPresent(const std::string& path);
+
+// The id of the process whose replacement named its temporary `name` (a bare file name of the
+// exact form ".quarn-PID-N.tmp"), or 0 when `name` is not such a temporary. A process killed
+// while it wrote leaves its temporary behind.
+pid_t ReplacementTemporaryOwner(std::string_view name);
+// True while a replacement of this process has a temporary (created and not yet renamed or
+// removed).
+bool ReplacementTemporariesOpen();
 
 class CFileReplacement {
 public:
@@ -39,6 +49,8 @@ public:
 
 private:
     void Discard();
+    // The temporary is no longer this replacement's: renamed over the path or removed.
+    void ForgetTemporary();
 
     int m_nDir;
     std::string m_strPath;

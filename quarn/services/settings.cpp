@@ -2,17 +2,38 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "quarn/services/file_fault.h"
 
 CSettings g_settings;
 
-int CSettings::Written(bool ok, std::string* error) const {
+namespace {
+
+constexpr std::string_view kUnsavedSettings = "Settings are not being saved. ";
+
+}  // namespace
+
+void CSettings::SetPath(std::string path) {
+    m_file.SetPath(std::move(path));
+    const std::lock_guard lock(m_noticeMutex);
+    m_bRefused = false;
+    m_strUnsavedNotice.clear();
+}
+
+int CSettings::Written(bool ok, std::string_view platformError, std::string* error) {
     const int cause = errno;
-    if (!ok && error != nullptr)
-        *error =
-            FileFaultText("settings file", Path(), "written", ReasonOfPlatformError(cause, *error));
-    return ok ? 1 : 0;
+    if (ok) return 1;
+    const std::string fault = FileFaultText("settings file", Path(), "written",
+                                            ReasonOfPlatformError(cause, platformError));
+    if (error != nullptr) *error = fault;
+    // A refused name is the caller's fault; only the file's own refusal means nothing is saved.
+    if (cause != 0) {
+        const std::lock_guard lock(m_noticeMutex);
+        if (!m_bRefused) m_strUnsavedNotice = std::string(kUnsavedSettings) + fault;
+        m_bRefused = true;
+    }
+    return 0;
 }
 
 std::string CSettings::Get(std::string_view section, const StringKey& key) const {
@@ -25,11 +46,20 @@ int CSettings::Get(std::string_view section, const IntKey& key) const {
 
 int CSettings::Set(std::string_view section, const StringKey& key, std::string_view value,
                    std::string* error) {
-    return Written(m_file.WriteString(section, key.name, value, error), error);
+    std::string platformError;
+    const bool ok = m_file.WriteString(section, key.name, value, &platformError);
+    return Written(ok, platformError, error);
 }
 
 int CSettings::Set(std::string_view section, const IntKey& key, int value, std::string* error) {
-    return Written(m_file.WriteInt(section, key.name, value, error), error);
+    std::string platformError;
+    const bool ok = m_file.WriteInt(section, key.name, value, &platformError);
+    return Written(ok, platformError, error);
+}
+
+std::string CSettings::TakeUnsavedNotice() {
+    const std::lock_guard lock(m_noticeMutex);
+    return std::exchange(m_strUnsavedNotice, {});
 }
 
 std::vector<std::string> CSettings::ReadProjectList() const {

@@ -3,6 +3,7 @@
 // both with the defaults every reader uses (settings_keys.h). Start-up points g_settings at the
 // file in the program directory; tolvane and kestrel open the same file the same way.
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ public:
     CSettings() = default;
     explicit CSettings(std::string path) : m_file(std::move(path)) {}
 
-    void SetPath(std::string path) { m_file.SetPath(std::move(path)); }
+    // Another file: its writes have not been refused yet.
+    void SetPath(std::string path);
     std::string Path() const { return m_file.Path(); }
 
     std::string Get(std::string_view section, const StringKey& key) const;
@@ -36,15 +38,24 @@ public:
     // left alone and never read.
     std::vector<std::string> ReadScheduleTimes() const;
 
+    // After the first write that the file refused: the notice that settings are not being saved,
+    // with the reason, for the status line and the event log. Given once per file; "" before and
+    // after. Thread-safe.
+    std::string TakeUnsavedNotice();
+
     platform::ProfileFile& File() { return m_file; }
     const platform::ProfileFile& File() const { return m_file; }
 
 private:
-    // `ok`, as 1 or 0; a failure's platform error in `error` becomes the user's message. Called
-    // right after the write, while errno still holds its cause.
-    int Written(bool ok, std::string* error) const;
+    // `ok`, as 1 or 0; a failure's platform error `platformError` becomes the user's message in
+    // `error` and, the first time, in the notice. Called right after the write, while errno still
+    // holds its cause.
+    int Written(bool ok, std::string_view platformError, std::string* error);
 
     platform::ProfileFile m_file;
+    std::mutex m_noticeMutex;
+    bool m_bRefused = false;  // a write was refused; the notice was made
+    std::string m_strUnsavedNotice;
 };
 
 // The settings file of this process.

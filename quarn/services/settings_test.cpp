@@ -268,6 +268,23 @@ TEST_F(SettingsTest, RefusedWriteReturnsZeroWithReason) {
     EXPECT_EQ(ReadFile(), before);
 }
 
+// The lock file made a directory refuses every write, also to root.
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsToldOnceWithTheReason) {
+    EXPECT_EQ(m_settings.Set("bad]name", project_key::wsname, "x"), 0);
+    EXPECT_EQ(m_settings.TakeUnsavedNotice(), "");  // the caller's fault, not the file's
+    std::filesystem::remove(m_path + ".lock");
+    ASSERT_TRUE(std::filesystem::create_directory(m_path + ".lock"));
+    std::string error;
+    EXPECT_EQ(m_settings.Set("alpha", project_key::lstprojerrmsg, "first", &error), 0);
+    const std::string fault =
+        "The settings file " + m_path + " could not be written: is a directory.";
+    EXPECT_EQ(error, fault);
+    EXPECT_EQ(m_settings.Set("alpha", project_key::ftpport, 2), 0);
+    EXPECT_EQ(m_settings.TakeUnsavedNotice(), "Settings are not being saved. " + fault);
+    EXPECT_EQ(m_settings.Set("alpha", project_key::lstprojerrmsg, "second"), 0);
+    EXPECT_EQ(m_settings.TakeUnsavedNotice(), "");
+}
+
 TEST_F(SettingsTest, ProjectListStopsAtFirstEmptyName) {
     struct Case {
         const char* label;
