@@ -72,6 +72,17 @@ TEST_F(ScriptCancelTest, EveryLongWalkStopsAtTheCancel) {
     }
 }
 
+// A cancel that comes while a lookup reads a definition again ends the job as cancelled, not as
+// a definition with a wrong number of arguments.
+TEST_F(ScriptCancelTest, ACancelWhileALookupReadsADefinitionSaysSo) {
+    CScriptInterpreter interp(nullptr);
+    interp.m_strText = "&defsub(\"s\"){}";
+    ASSERT_EQ(interp.m_subroutines.Prepare(interp), 1) << interp.m_strMessage;
+    g_bCancelRequested = true;
+    EXPECT_EQ(interp.m_subroutines.Find(interp, "s"), script_result::kFailed);
+    EXPECT_EQ(interp.m_strMessage, kCancelled);
+}
+
 // The user presses Cancel while a message box of the script is up.
 class CancellingPrompter : public CScriptedPrompter {
 public:

@@ -89,7 +89,9 @@ ScriptResult CSubroutineIndex::Find(CScriptInterpreter& interp, const std::strin
     int afterName = 0;
     bool argsRead = false;
     for (const Call& definition : m_definitions) {
-        ReadCall(interp, definition, afterName, argsRead);
+        // The walk read every definition whole, so only a cancel stops one now.
+        if (!ReadCall(interp, definition, afterName, argsRead) || !argsRead)
+            return script_result::kFailed;
         if (!script_functions::CheckArgCount(interp, 1, 1) ||
             !interp.EvalStringArg(script_functions::Arg(interp, 0)))
             return script_result::kFailed;
