@@ -150,6 +150,7 @@ int CFtpClient::Connect(const std::string& host, int port) {
     std::string error;
     Fail(kCreateSocket);
     auto socket = std::make_unique<platform::TcpStream>();
+    socket->CancelWaitsOn(&g_bCancelRequested);
     if (!socket->Create(&error)) return 0;
     Fail(kConnectFailed);
     if (!socket->Connect(host, port, m_timeout, &error)) return 0;
@@ -305,6 +306,7 @@ int CFtpClient::OpenDataConnection(int passive, const std::string& command,
     int controlPort = 0;
     if (!m_socket->LocalAddress(&address, &controlPort, &error)) return 0;
     platform::TcpListener listener;
+    listener.CancelWaitsOn(&g_bCancelRequested);
     if (!listener.Listen(address, 0, 5, &error)) return 0;
     std::replace(address.begin(), address.end(), '.', ',');
     const int port = listener.Port();
@@ -331,6 +333,7 @@ int CFtpClient::TransferFile(const std::string& remoteName, const std::string& l
     if (file.Get() < 0) return Fail(kOpenLocalFile);
     if (!FtpCommand("TYPE I")) return 0;
     platform::TcpStream data;
+    data.CancelWaitsOn(&g_bCancelRequested);
     if (!OpenDataConnection(passive, (download ? "RETR " : "STOR ") + remoteName, &data)) return 0;
 
     CopyOutcome outcome = download && !TruncateForDownload(file.Get())

@@ -865,20 +865,20 @@ TEST_F(FtpClientTest, CancelStopsBeforeTheNextBlock) {
     EXPECT_TRUE(partial == data.substr(0, partial.size()));
 }
 
-TEST_F(FtpClientTest, CancelBeforeTheFirstBlockSendsNothing) {
+// A raised cancel ends every wait of the client at once: the transfer sends not even its first
+// command.
+TEST_F(FtpClientTest, CancelBeforeATransferSendsNothing) {
     const std::string upload = Local("upload");
     WriteFile(upload, RandomBytes(50000, 4));
     ScriptedFtpServer server;
-    server.Reply("220 Ready.");
-    ScriptDataConnection(server, true, "STOR file");
-    server.ReceiveData();
+    server.Reply("220 Ready.").ExpectClose();
     ASSERT_TRUE(server.Start()) << server.Failure();
     ASSERT_EQ(m_client.Connect("127.0.0.1", server.Port()), 1);
     ASSERT_EQ(m_client.FtpCommand(""), 1);
     g_bCancelRequested = true;
     EXPECT_EQ(m_client.TransferFile("file", upload, 1, 0), 0);
+    m_client.Close();
     EXPECT_TRUE(server.WaitDone()) << server.Failure();
-    EXPECT_EQ(server.ReceivedData(), "");
 }
 
 // Descriptors that an exec would pass on.
