@@ -324,6 +324,8 @@ int COdbcRecordset::CountRows() {
     // A result the driver builds as it is read (SQLite's) is computed here, row by row.
     const CancellableOdbcCall watched(m_statement.Get());
     for (;;) {
+        // Between the fetches too: a driver need not fail the fetch after a cancel.
+        if (g_bCancelRequested) return CallFailed();
         m_nLastReturn = SQLFetchScroll(m_statement.Get(), SQL_FETCH_NEXT, 0);
         if (m_nLastReturn == SQL_NO_DATA) return 1;
         if (!Succeeded(m_nLastReturn)) return CallFailed();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "quarn/services/odbc_cancel_watch.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "quarn/services/sql_escape_depth.h"
@@ -380,6 +381,7 @@ TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
             ? "UPDATE items SET id = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
               "FROM c) SELECT count(*) FROM c)"
             : "SELECT pg_sleep(100000)";
+    const OdbcCancelWatcher watcher;
     struct Case {
         const char* what;
         bool withResultSet;
