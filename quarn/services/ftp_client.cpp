@@ -26,6 +26,7 @@ constexpr const char* kNetworkError = "Network error";
 constexpr const char* kLogonFailed = "Logon failed";
 constexpr const char* kNotConnected = "Not connected to server!";
 constexpr const char* kInvalidCharacter = "Invalid character in command";
+constexpr const char* kTooManyPreliminary = "Too many preliminary replies";
 
 // Milliseconds; one value for the process, read by each new client.
 std::atomic<std::chrono::milliseconds::rep> g_defaultTimeout{CFtpClient::kDefaultTimeout.count()};
@@ -199,7 +200,12 @@ int CFtpClient::SendAndReadFinalReply(const std::string& text, bool* preliminary
     if (!text.empty() && !SendCommand(text)) return 0;
     if (!ReadReply()) return 0;
     *preliminary = m_nReplyClass == 1;
-    while (m_nReplyClass == 1) {
+    for (int count = 0; m_nReplyClass == 1; ++count) {
+        if (count == kMaxPreliminaryReplies) {
+            // The rest of the answer is never read, so no later command may read it.
+            Close();
+            return Fail(kTooManyPreliminary);
+        }
         if (!ReadReply()) return 0;
     }
     return 1;
@@ -346,8 +352,13 @@ int CFtpClient::TransferFile(const std::string& remoteName, const std::string& l
     if (outcome == CopyOutcome::kComplete && !fileClosed) outcome = CopyOutcome::kFileError;
     if (outcome == CopyOutcome::kComplete && !dataClosed) outcome = CopyOutcome::kNetworkError;
     // Read even after a failure, so that no later command takes this transfer's reply.
-    const int accepted = FtpCommand("");
+    bool preliminary = false;
+    m_bAnswered = SendAndReadFinalReply("", &preliminary);
     if (outcome == CopyOutcome::kFileError) return Fail(kFileError);
     if (outcome == CopyOutcome::kNetworkError) return Fail(kNetworkError);
-    return accepted;
+    if (!m_bAnswered) return 0;
+    // The transfer's own 1xx came before the data: another one is the server's fault, and its
+    // final reply, even a 226, is no message to show.
+    if (preliminary) return Fail(kTooManyPreliminary);
+    return m_nReplyClass == 2 ? 1 : 0;
 }
