@@ -29,7 +29,7 @@ public:
     // The child changes into `dir` after the redirections.
     void ChangeDirectory(const std::string& dir);
     // The child leads a process group of its own, so that it and everything it starts can be
-    // ended together (EndChildGroup).
+    // ended together (WaitForChildGroup).
     void NewProcessGroup();
 
     // Starts `program` (looked up on PATH when it holds no '/') with `argv` and this process's
