@@ -1,10 +1,14 @@
 #include "platform/child_spawn.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -25,6 +29,13 @@ ChildSpawn::ChildSpawn() {
 ChildSpawn::~ChildSpawn() {
     if (m_bAttributes) ::posix_spawnattr_destroy(&m_attributes);
     if (m_bActions) ::posix_spawn_file_actions_destroy(&m_actions);
+}
+
+void ChildSpawn::NewProcessGroup() {
+    short flags = 0;
+    m_bReady = m_bReady && ::posix_spawnattr_getflags(&m_attributes, &flags) == 0 &&
+               ::posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
+               ::posix_spawnattr_setflags(&m_attributes, flags | POSIX_SPAWN_SETPGROUP) == 0;
 }
 
 void ChildSpawn::Redirect(int fd, int target) {
@@ -62,6 +73,33 @@ int WaitForChild(pid_t pid) {
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
+}
+
+namespace {
+
+// True once `child` has ended (it is left to reap), false when `milliseconds` passed first.
+bool EndsWithin(int child, int milliseconds) {
+    pollfd ended{child, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&ended, 1, milliseconds);
+        if (ready >= 0 || errno != EINTR) return ready > 0;
+    }
+}
+
+}  // namespace
+
+int WaitForChildGroup(pid_t pid, const std::atomic<bool>& stop) {
+    // A descriptor that turns readable when the child ends; without one, only the plain wait.
+    const UniqueFd child(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!child) return WaitForChild(pid);
+    while (!stop) {
+        if (EndsWithin(child.Get(), kStopPollMilliseconds)) return WaitForChild(pid);
+    }
+    // The leader is not reaped before the SIGKILL, so its group id cannot be reused meanwhile.
+    ::kill(-pid, SIGTERM);
+    EndsWithin(child.Get(), kStopGraceMilliseconds);
+    ::kill(-pid, SIGKILL);
+    return WaitForChild(pid);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     void Open(int target, const char* path, int flags);
     // The child changes into `dir` after the redirections.
     void ChangeDirectory(const std::string& dir);
+    // The child leads a process group of its own, so that it and everything it starts can be
+    // ended together (WaitForChildGroup).
+    void NewProcessGroup();
 
     // Starts `program` (looked up on PATH when it holds no '/') with `argv` and this process's
     // environment. The child's process id, or nullopt when it could not be started.
@@ -43,5 +47,13 @@ private:
 // Waits for the child `pid` to end. Its exit status; 128 + the signal number when a signal ended
 // it; -1 when its status was lost because SIGCHLD is ignored.
 int WaitForChild(pid_t pid);
+
+// Waits as WaitForChild does for `pid`, a child that leads its own process group, looking at
+// `stop` every kStopPollMilliseconds. Once `stop` is raised the group is sent SIGTERM, and
+// SIGKILL when its leader has not ended kStopGraceMilliseconds later, so nothing it started
+// keeps running.
+inline constexpr int kStopPollMilliseconds = 100;
+inline constexpr int kStopGraceMilliseconds = 1000;
+int WaitForChildGroup(pid_t pid, const std::atomic<bool>& stop);
 
 }  // namespace platform

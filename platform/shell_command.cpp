@@ -31,12 +31,13 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
 
 }  // namespace
 
-std::optional<int> RunShellCommand(const std::string& command) {
+std::optional<int> RunShellCommand(const std::string& command, const std::atomic<bool>* stop) {
     ChildSpawn spawn;
     spawn.Redirect(STDERR_FILENO, STDOUT_FILENO);
+    if (stop) spawn.NewProcessGroup();
     const std::optional<pid_t> pid = spawn.Start("/bin/sh", {"sh", "-c", command});
     if (!pid) return std::nullopt;
-    return WaitForChild(*pid);
+    return stop ? WaitForChildGroup(*pid, *stop) : WaitForChild(*pid);
 }
 
 PipedShellCommand::~PipedShellCommand() {

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,7 +25,10 @@ namespace platform {
 // Returns the shell's exit status (128 + the signal number when a signal ended it; -1 when its
 // status was lost because SIGCHLD is ignored), or nullopt when the shell could not be started
 // (an argument too long for the kernel, no processes left).
-std::optional<int> RunShellCommand(const std::string& command);
+// With `stop`, the shell leads a process group of its own that is ended once `stop` is raised
+// (WaitForChildGroup); its exit status then tells how it ended.
+std::optional<int> RunShellCommand(const std::string& command,
+                                   const std::atomic<bool>* stop = nullptr);
 
 // A shell command whose standard output and error this process reads through one pipe. Its
 // standard input is a pipe whose write end is closed as soon as it runs, so it reads end of file

@@ -27,23 +27,28 @@ std::string Reason(std::string_view what) {
     return text.append(": ").append(std::strerror(errno));
 }
 
-// Waits until `events` are ready on `fd` or `timeout` has passed (restarting after signals).
-// True when ready; false with `error` on a time-out or failure.
-bool WaitFor(int fd, short events, TcpStream::Milliseconds timeout, std::string_view what,
-             std::string* error) {
+// Waits until `events` are ready on `fd` or `timeout` has passed (restarting after signals),
+// in steps of kCancelPollMilliseconds while `cancel` is given. True when ready; false with
+// `error` on a time-out, a cancel or a failure.
+bool WaitFor(int fd, short events, TcpStream::Milliseconds timeout, const std::atomic<bool>* cancel,
+             std::string_view what, std::string* error) {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
+        if (cancel && *cancel) {
+            *error = std::string(what) + ": cancelled";
+            return false;
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const long long waitMs =
-            std::clamp<long long>(left.count(), 0, std::numeric_limits<int>::max());
+        const long long waitMs = std::clamp<long long>(
+            left.count(), 0, cancel ? kCancelPollMilliseconds : std::numeric_limits<int>::max());
         pollfd waiting{fd, events, 0};
         const int ready = ::poll(&waiting, 1, static_cast<int>(waitMs));
         if (ready > 0) return true;
-        if (ready == 0) {
+        if (ready == 0 && Clock::now() >= deadline) {
             *error = std::string(what) + ": timed out";
             return false;
         }
-        if (errno != EINTR) {
+        if (ready < 0 && errno != EINTR) {
             *error = Reason(what);
             return false;
         }
@@ -65,7 +70,7 @@ bool SetNonBlocking(int fd, bool on) {
 
 // One connect attempt on a blocking socket, bounded by `timeout`.
 bool ConnectOnce(int fd, const sockaddr_in& address, TcpStream::Milliseconds timeout,
-                 std::string* error) {
+                 const std::atomic<bool>* cancel, std::string* error) {
     if (!SetNonBlocking(fd, true)) {
         *error = Reason("fcntl");
         return false;
@@ -73,7 +78,7 @@ bool ConnectOnce(int fd, const sockaddr_in& address, TcpStream::Milliseconds tim
     bool connected =
         ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
-        if (WaitFor(fd, POLLOUT, timeout, "connect", error)) {
+        if (WaitFor(fd, POLLOUT, timeout, cancel, "connect", error)) {
             int socketError = 0;
             socklen_t length = sizeof socketError;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &socketError, &length) != 0)
@@ -115,7 +120,7 @@ TcpStream::~TcpStream() {
     Close();
 }
 
-TcpStream::TcpStream(TcpStream&& other) noexcept : m_fd(other.m_fd) {
+TcpStream::TcpStream(TcpStream&& other) noexcept : m_fd(other.m_fd), m_cancel(other.m_cancel) {
     other.m_fd = -1;
 }
 
@@ -123,6 +128,7 @@ TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = other.m_fd;
+        m_cancel = other.m_cancel;
         other.m_fd = -1;
     }
     return *this;
@@ -158,7 +164,7 @@ bool TcpStream::Connect(const std::string& host, int port, Milliseconds timeout,
         sockaddr_in address{};
         std::memcpy(&address, entry->ai_addr, sizeof address);
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        connected = ConnectOnce(m_fd, address, timeout, error);
+        connected = ConnectOnce(m_fd, address, timeout, m_cancel, error);
         // A socket whose connect failed cannot be used again.
         if (!connected && !Create(error)) break;
     }
@@ -173,7 +179,7 @@ bool TcpStream::SendAll(std::string_view data, Milliseconds timeout, std::string
             *error = "send: not open";
             return false;
         }
-        if (!WaitFor(m_fd, POLLOUT, timeout, "send", error)) return false;
+        if (!WaitFor(m_fd, POLLOUT, timeout, m_cancel, "send", error)) return false;
         // Non-blocking per call: poll promised some room, not room for everything.
         const ssize_t sent = ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
@@ -192,7 +198,7 @@ long TcpStream::Receive(char* buffer, std::size_t size, Milliseconds timeout, st
             *error = "receive: not open";
             return -1;
         }
-        if (!WaitFor(m_fd, POLLIN, timeout, "receive", error)) return -1;
+        if (!WaitFor(m_fd, POLLIN, timeout, m_cancel, "receive", error)) return -1;
         const ssize_t got = ::recv(m_fd, buffer, size, MSG_DONTWAIT);
         if (got >= 0) return static_cast<long>(got);
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -300,10 +306,11 @@ bool TcpListener::Accept(TcpStream* stream, TcpStream::Milliseconds timeout, std
         return false;
     }
     for (;;) {
-        if (!WaitFor(m_fd, POLLIN, timeout, "accept", error)) return false;
+        if (!WaitFor(m_fd, POLLIN, timeout, m_cancel, "accept", error)) return false;
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-            *stream = TcpStream(fd);
+            stream->Close();
+            stream->m_fd = fd;
             return true;
         }
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {

@@ -6,7 +6,10 @@
 // close-on-exec, sends use MSG_NOSIGNAL, and SIGPIPE is ignored once a socket is made, so a
 // closed peer never kills the process. Operations return false with a reason in `error`. One
 // object is used by one thread at a time.
+// A stream or listener may also be given a cancel flag: every wait then also ends, within
+// kCancelPollMilliseconds, once that flag is raised, with the error "<what>: cancelled".
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -25,6 +28,8 @@ inline bool HoldsLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+inline constexpr int kCancelPollMilliseconds = 100;
+
 class TcpStream {
 public:
     using Milliseconds = std::chrono::milliseconds;
@@ -36,6 +41,9 @@ public:
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
+    // Waits end once `*cancel` is raised; null: only at their time-out. Kept across Create,
+    // Close and Accept, and moved with the stream.
+    void CancelWaitsOn(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Makes the socket (an open one is closed first).
     bool Create(std::string* error);
     // Resolves `host` (a name or dotted address, IPv4 only) and connects to the first of its
@@ -58,9 +66,8 @@ public:
 
 private:
     friend class TcpListener;
-    explicit TcpStream(int fd) : m_fd(fd) {}
-
     int m_fd = -1;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 // Reads lines from a stream through a buffer of its own. Bytes after a line stay buffered for
@@ -96,6 +103,8 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
+    // As TcpStream::CancelWaitsOn, for Accept's wait.
+    void CancelWaitsOn(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Listens on dotted `address` ("" for every interface) and `port` (0: any free one).
     bool Listen(const std::string& address, int port, int backlog, std::string* error);
     // The port listened on; 0 when not listening.
@@ -107,6 +116,7 @@ public:
 private:
     int m_fd = -1;
     int m_port = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 }  // namespace platform

@@ -169,7 +169,11 @@ TEST_F(PublishJobTest, WithoutALimitAttemptsGoOnUntilCancelled) {
             if (line == 8) g_bCancelRequested = true;
         });
         EXPECT_EQ(run.ok, 0);
-        EXPECT_EQ(run.lines, AttemptLines(3, kCancelled, true));
+        // The cancel meets the third MKD in flight: it ends the wait for the refusal, unless
+        // the refusal came first.
+        std::vector<std::string> expected = AttemptLines(3, kCancelled, true);
+        if (run.lines.size() + 1 == expected.size()) expected.erase(expected.begin() + 10);
+        EXPECT_EQ(run.lines, expected);
         g_bCancelRequested = false;
     }
 }

@@ -10,6 +10,7 @@
 #include "quarn/app/publish_scheduler_thread.h"
 #include "quarn/app/svr_thread.h"
 #include "quarn/app/task_thread.h"
+#include "quarn/services/odbc_cancel_watch.h"
 
 class CQuarnThreads {
 public:
@@ -32,6 +33,8 @@ public:
     void Stop(const std::function<void(const std::function<bool()>&)>& pumpUntil);
 
 private:
+    // First: it outlives the task thread, whose statements it cancels.
+    OdbcCancelWatcher m_odbcWatcher;
     Ctaskthread m_tasks;
     CSvrThread m_server;
     CPublishSchedulerThread m_scheduler;

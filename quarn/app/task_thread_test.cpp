@@ -347,7 +347,7 @@ TEST_F(TaskThreadTest, ARunscriptChildSeesItsParentsCancel) {
         Run({RunJob("parent.scp")}, [](const std::string& line) {
             if (line == "looping") g_bCancelRequested = true;
         });
-    EXPECT_EQ(events.back(), "ERROR 99- child script terminated with errors.");
+    EXPECT_EQ(events.back(), kTerminated);
     const std::vector<TaskThreadHarness::Report> results = {{kNoRequester, 0}};
     EXPECT_EQ(m_tasks.Reports(), results);
     EXPECT_EQ(FileText(ProjectDir(kProject) + "/html/after.html"), "<missing>");

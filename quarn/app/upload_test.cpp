@@ -788,7 +788,8 @@ TEST_F(UploadTest, WithoutCleaningNothingIsDeleted) {
 }
 
 TEST_F(UploadTest, CancelDuringTheTransfersStopsAndLeavesTheListsUnmarked) {
-    fixtures::FtpServer server;
+    // Slow: the first file takes seconds, so the cancel meets it.
+    fixtures::FtpServer server({.readLimit = 1000});
     if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
     UseServer(server);
     Set(project_key::resumefailedupload, 1);
@@ -802,10 +803,9 @@ TEST_F(UploadTest, CancelDuringTheTransfersStopsAndLeavesTheListsUnmarked) {
     PutProject("htmlgen.log", list);
     PutProject("dirgen.log", Lines({"d"}));
 
-    // Cancel while "Moving HTML files ..." is shown: the job can post its next line, and so
-    // reach the transfers, only after that.
+    // Cancel while the first file is sent.
     WindowHooks hooks;
-    hooks.beforeStatus = [](int index) {
+    hooks.afterUpdate = [](int index) {
         if (index == 0) g_bCancelRequested = true;
     };
     const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY, hooks);

@@ -261,7 +261,10 @@ ScriptResult CScriptInterpreter::CallFunction() {
     if (!ParseArgs()) return script_result::kFailed;
     ScriptResult r = Dispatch(index);
     m_bTagForm = tagForm;
-    if (r == script_result::kFailed) r = HandleFailedCall(start, tagForm, lower);
+    // A call that a cancel cut short ends the job as cancelled, whatever failure it saw, and
+    // no handler answers it.
+    if (r == script_result::kFailed && !CancelRequested())
+        r = HandleFailedCall(start, tagForm, lower);
     if ((r == script_result::kDone || r == script_result::kBlockEnd) && IsBlockFunction(lower)) {
         const bool endsAsBegun = tagForm ? m_strCloser == lower : m_strCloser == "}";
         if (!endsAsBegun) return Fail(117);

@@ -26,6 +26,7 @@ constexpr const char* kNetworkError = "Network error";
 constexpr const char* kLogonFailed = "Logon failed";
 constexpr const char* kNotConnected = "Not connected to server!";
 constexpr const char* kInvalidCharacter = "Invalid character in command";
+constexpr const char* kTooManyPreliminary = "Too many preliminary replies";
 
 // Milliseconds; one value for the process, read by each new client.
 std::atomic<std::chrono::milliseconds::rep> g_defaultTimeout{CFtpClient::kDefaultTimeout.count()};
@@ -150,6 +151,7 @@ int CFtpClient::Connect(const std::string& host, int port) {
     std::string error;
     Fail(kCreateSocket);
     auto socket = std::make_unique<platform::TcpStream>();
+    socket->CancelWaitsOn(&g_bCancelRequested);
     if (!socket->Create(&error)) return 0;
     Fail(kConnectFailed);
     if (!socket->Connect(host, port, m_timeout, &error)) return 0;
@@ -198,7 +200,12 @@ int CFtpClient::SendAndReadFinalReply(const std::string& text, bool* preliminary
     if (!text.empty() && !SendCommand(text)) return 0;
     if (!ReadReply()) return 0;
     *preliminary = m_nReplyClass == 1;
-    while (m_nReplyClass == 1) {
+    for (int count = 0; m_nReplyClass == 1; ++count) {
+        if (count == kMaxPreliminaryReplies) {
+            // The rest of the answer is never read, so no later command may read it.
+            Close();
+            return Fail(kTooManyPreliminary);
+        }
         if (!ReadReply()) return 0;
     }
     return 1;
@@ -305,6 +312,7 @@ int CFtpClient::OpenDataConnection(int passive, const std::string& command,
     int controlPort = 0;
     if (!m_socket->LocalAddress(&address, &controlPort, &error)) return 0;
     platform::TcpListener listener;
+    listener.CancelWaitsOn(&g_bCancelRequested);
     if (!listener.Listen(address, 0, 5, &error)) return 0;
     std::replace(address.begin(), address.end(), '.', ',');
     const int port = listener.Port();
@@ -331,6 +339,7 @@ int CFtpClient::TransferFile(const std::string& remoteName, const std::string& l
     if (file.Get() < 0) return Fail(kOpenLocalFile);
     if (!FtpCommand("TYPE I")) return 0;
     platform::TcpStream data;
+    data.CancelWaitsOn(&g_bCancelRequested);
     if (!OpenDataConnection(passive, (download ? "RETR " : "STOR ") + remoteName, &data)) return 0;
 
     CopyOutcome outcome = download && !TruncateForDownload(file.Get())
@@ -343,8 +352,13 @@ int CFtpClient::TransferFile(const std::string& remoteName, const std::string& l
     if (outcome == CopyOutcome::kComplete && !fileClosed) outcome = CopyOutcome::kFileError;
     if (outcome == CopyOutcome::kComplete && !dataClosed) outcome = CopyOutcome::kNetworkError;
     // Read even after a failure, so that no later command takes this transfer's reply.
-    const int accepted = FtpCommand("");
+    bool preliminary = false;
+    m_bAnswered = SendAndReadFinalReply("", &preliminary);
     if (outcome == CopyOutcome::kFileError) return Fail(kFileError);
     if (outcome == CopyOutcome::kNetworkError) return Fail(kNetworkError);
-    return accepted;
+    if (!m_bAnswered) return 0;
+    // The transfer's own 1xx came before the data: another one is the server's fault, and its
+    // final reply, even a 226, is no message to show.
+    if (preliminary) return Fail(kTooManyPreliminary);
+    return m_nReplyClass == 2 ? 1 : 0;
 }

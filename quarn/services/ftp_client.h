@@ -25,6 +25,9 @@ public:
     static constexpr std::size_t kBufferSize = 4096;
     // Firewall types 0 (none) to kFirewallTypes - 1.
     static constexpr int kFirewallTypes = 9;
+    // A command answered with more 1xx replies than this fails with "Too many preliminary
+    // replies" and closes the connection: a server cannot keep it reading for ever.
+    static constexpr int kMaxPreliminaryReplies = 100;
 
     // `lineBufferSize` is the control connection's read buffer; tests shrink it so that replies
     // arrive in many partial reads.
@@ -98,7 +101,7 @@ private:
     int Fail(const char* text);
     // Sends `text` (unless empty) and reads replies up to the first that is not 1xx, so that
     // none is left for the next command; `preliminary` tells whether a 1xx came first. 0 only
-    // when a send or read failed.
+    // when a send or read failed, or after kMaxPreliminaryReplies.
     int SendAndReadFinalReply(const std::string& text, bool* preliminary);
     // Opens the data connection for `command` (RETR or STOR) and reads its 1xx reply.
     int OpenDataConnection(int passive, const std::string& command, platform::TcpStream* data);

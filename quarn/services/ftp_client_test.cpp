@@ -543,6 +543,29 @@ TEST_F(FtpClientTest, PreliminaryRepliesAreReadThroughAndFail) {
     }
 }
 
+// A server that keeps sending 1xx lines cannot keep the client reading: past the limit the
+// command fails, named, and the connection whose answer was left unread is closed.
+TEST_F(FtpClientTest, TooManyPreliminaryRepliesEndTheConnection) {
+    for (const int extra :
+         {CFtpClient::kMaxPreliminaryReplies - 1, CFtpClient::kMaxPreliminaryReplies}) {
+        SCOPED_TRACE(extra);
+        ScriptedFtpServer server;
+        server.Reply("220 Ready.").Expect("NOOP");
+        for (int i = 0; i <= extra; ++i)
+            server.Reply("150 More.");
+        server.Reply("200 Done.");
+        CFtpClient client(kSmallBuffer);
+        ASSERT_TRUE(server.Start()) << server.Failure();
+        ASSERT_EQ(client.Connect("127.0.0.1", server.Port()), 1);
+        ASSERT_EQ(client.FtpCommand(""), 1);
+        EXPECT_EQ(client.FtpCommand("NOOP"), 0);
+        const bool tooMany = extra == CFtpClient::kMaxPreliminaryReplies;
+        EXPECT_EQ(client.GetMessage(), tooMany ? "Too many preliminary replies" : "200 Done.");
+        EXPECT_EQ(client.Answered(), tooMany ? 0 : 1);
+        EXPECT_EQ(client.IsConnected(), !tooMany);
+    }
+}
+
 // What the upload's probes rely on: a refusal is answered, a lost connection is not, and PWD's
 // quoted path is read with "" as one quote.
 TEST_F(FtpClientTest, CurrentDirectoryAndWhetherACommandWasAnswered) {
@@ -865,20 +888,20 @@ TEST_F(FtpClientTest, CancelStopsBeforeTheNextBlock) {
     EXPECT_TRUE(partial == data.substr(0, partial.size()));
 }
 
-TEST_F(FtpClientTest, CancelBeforeTheFirstBlockSendsNothing) {
+// A raised cancel ends every wait of the client at once: the transfer sends not even its first
+// command.
+TEST_F(FtpClientTest, CancelBeforeATransferSendsNothing) {
     const std::string upload = Local("upload");
     WriteFile(upload, RandomBytes(50000, 4));
     ScriptedFtpServer server;
-    server.Reply("220 Ready.");
-    ScriptDataConnection(server, true, "STOR file");
-    server.ReceiveData();
+    server.Reply("220 Ready.").ExpectClose();
     ASSERT_TRUE(server.Start()) << server.Failure();
     ASSERT_EQ(m_client.Connect("127.0.0.1", server.Port()), 1);
     ASSERT_EQ(m_client.FtpCommand(""), 1);
     g_bCancelRequested = true;
     EXPECT_EQ(m_client.TransferFile("file", upload, 1, 0), 0);
+    m_client.Close();
     EXPECT_TRUE(server.WaitDone()) << server.Failure();
-    EXPECT_EQ(server.ReceivedData(), "");
 }
 
 // Descriptors that an exec would pass on.

@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/tcp_stream.h"
 #include "quarn/services/messages.h"
+#include "quarn/services/program_context.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int CHttpRequest::Send(const std::string& url, const std::string& method, int po
     std::string error;
     m_reader.reset();
     m_socket = std::make_unique<platform::TcpStream>();
+    m_socket->CancelWaitsOn(&g_bCancelRequested);
     if (!m_socket->Create(&error)) return Fail(kSocketError);
     ParseUrl(url);
     if (!m_socket->Connect(m_strHost, port, timeout, &error)) return Fail(kConnectError);

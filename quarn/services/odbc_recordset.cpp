@@ -64,6 +64,14 @@ bool DriverServesFetches(SQLHDBC connection, int setting) {
            (attributes & SQL_CA1_ABSOLUTE) != 0;
 }
 
+// SQL_DBMS_NAME of the connection; "" when the driver does not tell.
+std::string DbmsName(SQLHDBC connection) {
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return "";
+    return reinterpret_cast<const char*>(name);
+}
+
 // `odbccolsize` is in KB; below 1 reads as 1. Capped so that every length fits an int.
 std::int64_t ReadColumnSizeLimit() {
     const std::int64_t kilobytes = g_settings.Get(g_strProject.Get(), project_key::odbccolsize);
@@ -133,6 +141,7 @@ int COdbcRecordset::Connect(std::string_view connectionString) {
     if (!Succeeded(m_nLastReturn)) return Diagnostic();
     m_connection.MarkConnected();
     m_bColumnsCanGrow = DriverServesFetches(m_connection.Get(), cursorLibrary);
+    m_dialect = DialectOfDbms(DbmsName(m_connection.Get()));
 
     m_nLastReturn = m_statement.Allocate(m_connection.Get());
     if (!Succeeded(m_nLastReturn)) return Diagnostic();
@@ -149,7 +158,7 @@ int COdbcRecordset::ExecuteSql(std::string_view statement, bool withResultSet) {
     m_nColumnSizeLimit = ReadColumnSizeLimit();
     ReleaseColumns();
 
-    if (SqlEscapeDepth(statement) > kMaxSqlEscapeDepth) {
+    if (SqlEscapeDepth(statement, m_dialect) > kMaxSqlEscapeDepth) {
         return Fail(LoadMessage(
             1, "escape braces nested more than " + std::to_string(kMaxSqlEscapeDepth) + " deep"));
     }
@@ -324,6 +333,8 @@ int COdbcRecordset::CountRows() {
     // A result the driver builds as it is read (SQLite's) is computed here, row by row.
     const CancellableOdbcCall watched(m_statement.Get());
     for (;;) {
+        // Between the fetches too: a driver need not fail the fetch after a cancel.
+        if (g_bCancelRequested) return CallFailed();
         m_nLastReturn = SQLFetchScroll(m_statement.Get(), SQL_FETCH_NEXT, 0);
         if (m_nLastReturn == SQL_NO_DATA) return 1;
         if (!Succeeded(m_nLastReturn)) return CallFailed();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/odbc_handle.h"
+#include "quarn/services/sql_escape_depth.h"
 
 class COdbcRecordset {
 public:
@@ -99,6 +100,8 @@ private:
     int m_bReady = 0;
     // False under the ODBC cursor library: a column then keeps the buffer of its first bind.
     bool m_bColumnsCanGrow = false;
+    // How the connected DBMS reads escape braces (SqlEscapeDepth).
+    SqlDialect m_dialect = SqlDialect::kPlain;
     // Return code of the last ODBC call, named in a diagnostic that has no record.
     short m_nLastReturn;
     // Bytes a column value may take, from `odbccolsize`, read at each execution.

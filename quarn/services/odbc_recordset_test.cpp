@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "quarn/services/odbc_cancel_watch.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "quarn/services/sql_escape_depth.h"
@@ -345,6 +346,7 @@ TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThe
     // The SQLite driver needs minutes for the fuzzed statement, in one call no cancel reaches.
     const std::string refused = "ERROR 1- escape braces nested more than 8 deep";
     const std::string fuzzed = "UPDATE items SET id ";
+    const bool sqlite = Backend() == DatabaseBackend::kSqlite;
     struct Case {
         const char* what;
         std::string sql;
@@ -359,6 +361,15 @@ TEST_P(OdbcRecordsetTest, RefusesEscapeBracesNestedTooDeepBeforeTheDriverSeesThe
         {"braces in quoted text", "SELECT '" + NestedText("{", "it''s", "", 1250) + "' AS t",
          false},
         {"braces in a quoted name", "SELECT 1 AS \"" + NestedText("{", "n", "}", 20) + "\"", false},
+        // PostgreSQL's driver passes these by; SQLite's reads their braces as slowly as any.
+        {"braces in a line comment", "SELECT 1 AS n -- " + NestedText("{", "x", "}", 20) + "\n",
+         sqlite},
+        {"braces in a block comment", "SELECT 1 AS n /* " + NestedText("{", "x", "}", 20) + " */",
+         sqlite},
+        {"braces in a dollar body", "SELECT $q$" + NestedText("{", "x", "}", 20) + "$q$ AS t",
+         sqlite},
+        {"braces after an escaped quote", "SELECT E'\\'" + NestedText("{", "x", "}", 20) + "' AS t",
+         sqlite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +391,7 @@ TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
             ? "UPDATE items SET id = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
               "FROM c) SELECT count(*) FROM c)"
             : "SELECT pg_sleep(100000)";
+    const OdbcCancelWatcher watcher;
     struct Case {
         const char* what;
         bool withResultSet;
@@ -413,20 +425,47 @@ TEST_P(OdbcRecordsetTest, CancelEndsAStatementThatWouldRunForever) {
     ClearCancelRequest();
 }
 
-TEST(SqlEscapeDepth, CountsBracesOutsideQuotedText) {
+TEST(SqlEscapeDepth, CountsBracesOutsideWhatTheDialectPasses) {
     struct Case {
         std::string_view sql;
-        int depth;
+        int plain;
+        int postgres;
     };
     const Case cases[] = {
-        {"SELECT 1", 0},  {"SELECT {fn UCASE({fn LTRIM(name)})} FROM t", 2},
-        {"{{}{{}}}", 3},  {"}}}{", 1},
-        {"'{{{' {", 1},   {"'it''s {{' {", 1},
-        {"\"{{\" {{", 2}, {"'{{", 0},
-        {"\"'\" {{", 2},
+        {"SELECT 1", 0, 0},
+        {"SELECT {fn UCASE({fn LTRIM(name)})} FROM t", 2, 2},
+        {"{{}{{}}}", 3, 3},
+        {"}}}{", 1, 1},
+        {"'{{{' {", 1, 1},
+        {"'it''s {{' {", 1, 1},
+        {"\"{{\" {{", 2, 2},
+        {"'{{", 0, 0},
+        {"\"'\" {{", 2, 2},
+        // Comments: to the line end; nested block comments; left open, to the end.
+        {"{ -- {{{\n{", 5, 2},
+        {"-- {{\n{{", 4, 2},
+        {"/* {{ /* {{ */ {{ */ {", 7, 1},
+        {"/* {{", 2, 0},
+        {"a-{-{", 2, 2},
+        // A backslash escapes a quote only in E'' text; elsewhere the quote ends the text.
+        {"E'\\' {{' {", 2, 1},
+        {"e'\\\\' {{", 2, 2},
+        {"'\\' {{", 2, 2},
+        {"WHERE'\\' {{' {", 2, 2},
+        // Dollar bodies: tagged or not; $1 is a parameter, a$b$ a name.
+        {"$$ {{ $$ {", 3, 1},
+        {"$f$ {{ $$ {{ $f$ {", 5, 1},
+        {"$1 {{ $1$ {", 3, 3},
+        {"a$b$ {{ $b$", 2, 2},
+        {"$x$ {{", 2, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SqlEscapeDepth(c.sql), c.depth) << c.sql;
+    for (const Case& c : cases) {
+        EXPECT_EQ(SqlEscapeDepth(c.sql, SqlDialect::kPlain), c.plain) << c.sql;
+        EXPECT_EQ(SqlEscapeDepth(c.sql, SqlDialect::kPostgres), c.postgres) << c.sql;
+    }
+    EXPECT_EQ(DialectOfDbms("PostgreSQL"), SqlDialect::kPostgres);
+    EXPECT_EQ(DialectOfDbms("SQLite"), SqlDialect::kPlain);
+    EXPECT_EQ(DialectOfDbms(""), SqlDialect::kPlain);
 }
 
 TEST_P(OdbcRecordsetTest, ExecutesStatementsWithoutResultSet) {

@@ -4,6 +4,7 @@
 
 #include "platform/tcp_stream.h"
 #include "quarn/services/messages.h"
+#include "quarn/services/program_context.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int CPop3Session::Logon(const std::string& server, const std::string& user,
         return 0;
     }
     auto socket = std::make_unique<platform::TcpStream>();
+    socket->CancelWaitsOn(&g_bCancelRequested);
     std::string error;
     if (!socket->Create(&error)) return Fail(kSocketError);
     if (!socket->Connect(server, port, Timeout(), &error)) return Fail(kConnectFailed);

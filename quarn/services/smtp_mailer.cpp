@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "quarn/services/messages.h"
+#include "quarn/services/program_context.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ std::chrono::milliseconds CSmtpMailer::Timeout() {
     return std::chrono::milliseconds(g_timeoutMs.load());
 }
 
-CSmtpMailer::CSmtpMailer(std::size_t lineBufferSize) : m_reader(m_socket, lineBufferSize) {}
+CSmtpMailer::CSmtpMailer(std::size_t lineBufferSize) : m_reader(m_socket, lineBufferSize) {
+    m_socket.CancelWaitsOn(&g_bCancelRequested);
+}
 
 CSmtpMailer::~CSmtpMailer() = default;
 

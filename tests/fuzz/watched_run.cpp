@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "quarn/services/odbc_cancel_watch.h"
 #include "quarn/services/program_context.h"
 
 namespace fuzz {
@@ -60,6 +61,8 @@ bool StartDetached(const std::shared_ptr<RunState>& state, pthread_t& thread, st
 
 WatchedRun RunWatched(const script_testing::ScriptTestProject& project,
                       std::string_view scriptName) {
+    // Never ended: a run left detached may still be inside a watched call when the process ends.
+    [[maybe_unused]] static const OdbcCancelWatcher* const watcher = new OdbcCancelWatcher;
     auto state = std::make_shared<RunState>();
     state->project = &project;
     state->scriptName = scriptName;

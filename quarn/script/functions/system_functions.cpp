@@ -1,5 +1,6 @@
 #include "quarn/script/functions/system_functions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -130,7 +131,11 @@ ScriptResult CFnExec::Execute() {
     CScriptInterpreter& interp = *m_pInterp;
     if (!CheckArgCount(interp, 1, 1)) return kFailed;
     if (!interp.EvalStringArg(Arg(interp, 0))) return kFailed;
-    return platform::RunShellCommand(interp.m_strMessage) ? kDone : Fail(interp, kCommandFailed);
+    const bool started =
+        platform::RunShellCommand(interp.m_strMessage, &g_bCancelRequested).has_value();
+    // A cancel ended the command (and whatever it started): the job ends as cancelled.
+    if (interp.CancelRequested()) return kFailed;
+    return started ? kDone : Fail(interp, kCommandFailed);
 }
 
 CFnSleep::CFnSleep(CScriptInterpreter& interp) : m_pInterp(&interp) {}
@@ -141,8 +146,14 @@ ScriptResult CFnSleep::Execute() {
     if (!CheckArgCount(interp, 1, 1)) return kFailed;
     int milliseconds = 0;
     if (!EvalIntArg(interp, Arg(interp, 0), milliseconds)) return kFailed;
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return kDone;
+    // In steps, so that Cancel and the stop signal end even a sleep of weeks.
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !g_bCancelRequested;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, kStep));
+    return interp.CancelRequested() ? kFailed : kDone;
 }
 
 // --- runscript ---

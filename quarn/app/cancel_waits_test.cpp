@@ -1,0 +1,206 @@
+// Every wait of a job ends soon after Cancel (in process, through the task thread) and after
+// SIGTERM (the real quarn program): a sleep, an exec'd command, each network client waiting on a
+// server that has gone silent. Each ends within about 100 ms of the cancel; the deadline below
+// is generous for slow machines.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "quarn/app/app_test_support.h"
+#include "quarn/services/program_context.h"
+#include "quarn/services/settings.h"
+#include "tests/fixtures/program_process.h"
+#include "tests/fixtures/quarn_program_dir.h"
+#include "tests/fixtures/scripted_ftp_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using fixtures::ScriptedFtpServer;
+
+constexpr std::string_view kProject = "default";
+constexpr std::string_view kCancelled = "Script execution terminated by user.";
+// The job reaches its wait within a second of starting.
+constexpr auto kEntersWait = std::chrono::seconds(30);
+// Generous: a wait ends within about 100 ms of the cancel.
+constexpr auto kEndsAfterCancel = std::chrono::seconds(10);
+
+// One wait. The script prints "waiting" just before it; `entered` tells when the job is inside
+// it (the peer saw the command it waits on).
+struct WaitCase {
+    const char* name;
+    // Lines a silent peer plays before it stops answering; null: no peer.
+    std::function<void(ScriptedFtpServer&)> peer;
+    // The script's call that waits; PORT stands for the peer's port.
+    std::string call;
+};
+
+const std::vector<WaitCase>& Cases() {
+    static const std::vector<WaitCase> cases = {
+        {"sleep", nullptr, "&sleep(100000)"},
+        {"sleep(1e308)", nullptr, "&sleep(1e308)"},
+        {"exec", nullptr, "&exec(\"echo $$ > child.pid; exec sleep 30\")"},
+        {"FTP logon to a server that never greets", [](ScriptedFtpServer&) {},
+         "&ftpsession(\"127.0.0.1\",\"u\",\"p\",\"\",PORT){}"},
+        {"FTP DELE never answered",
+         [](ScriptedFtpServer& s) {
+             s.Reply("220 Ready.").Expect("USER u").Reply("331 Password.").Expect("PASS p");
+             s.Reply("230 In.").Expect("DELE f");
+         },
+         "&ftpsession(\"127.0.0.1\",\"u\",\"p\",\"\",PORT){&ftpdel(\"f\")}"},
+        {"FTP download whose data never comes",
+         [](ScriptedFtpServer& s) {
+             s.Reply("220 Ready.").Expect("USER u").Reply("331 Password.").Expect("PASS p");
+             s.Reply("230 In.").Expect("TYPE I").Reply("200 Binary.").ExpectPort();
+             s.Expect("RETR f").Reply("150 Opening.").ConnectData();
+         },
+         "&ftpsession(\"127.0.0.1\",\"u\",\"p\",\"\",PORT){&ftpget(\"f\",\"f\")}"},
+        {"HTTP response never sent", [](ScriptedFtpServer& s) { s.Expect("GET /a HTTP/1.0"); },
+         "&defvar(?h?)&defvar(?b?)&http(?h?,?b?,\"127.0.0.1/a\",\"GET\",PORT)"},
+        {"POP3 greeting never sent", [](ScriptedFtpServer&) {},
+         "&getmails(\"127.0.0.1\",\"u\",\"p\",0,PORT){x}"},
+        {"SMTP greeting never sent", [](ScriptedFtpServer&) {},
+         "&sendmail(\"127.0.0.1\",\"a@example.test\",\"b@example.test\",formatnone,PORT)"
+         "{HEADER:\r\nSubject: s\r\nBODY:\r\nb\r\n}"},
+    };
+    return cases;
+}
+
+// A case's peer and script, set up in `dir` (the project directory the job runs in).
+class WaitSetUp {
+public:
+    WaitSetUp(const WaitCase& c, std::string dir) : m_case(c), m_dir(std::move(dir)) {}
+
+    // The script, or "" with a test failure when the peer cannot start.
+    std::string Script() {
+        std::string call = m_case.call;
+        if (m_case.peer) {
+            // Every step, also the last Expect, has run once the client waits.
+            m_case.peer(m_peer);
+            m_peer.Call([] {});
+            if (!m_peer.Start()) {
+                ADD_FAILURE() << m_peer.Failure();
+                return "";
+            }
+            call.replace(call.find("PORT"), 4, std::to_string(m_peer.Port()));
+        }
+        return "&print(\"waiting\")" + call + "&print(\"after\")";
+    }
+
+    // Returns once the job is inside its wait (the "waiting" line came before).
+    void WaitUntilEntered() {
+        if (m_case.peer) {
+            EXPECT_TRUE(m_peer.WaitDone(kEntersWait)) << m_peer.Failure();
+            return;
+        }
+        if (!IsExec()) return;
+        const auto deadline = Clock::now() + kEntersWait;
+        while (m_childPid <= 0 && Clock::now() < deadline) {
+            std::ifstream in(m_dir + "/child.pid");
+            std::string line;
+            if (std::getline(in, line) && !in.eof()) m_childPid = std::stoi(line);
+        }
+        EXPECT_GT(m_childPid, 0) << "the command never started";
+    }
+
+    // After the job: what it started has ended too.
+    void ExpectNothingLeft() const {
+        if (m_childPid <= 0) return;
+        EXPECT_EQ(::kill(m_childPid, 0), -1) << "the exec'd command outlived the job";
+        EXPECT_EQ(errno, ESRCH);
+    }
+
+private:
+    bool IsExec() const { return m_case.call.starts_with("&exec"); }
+
+    const WaitCase& m_case;
+    std::string m_dir;
+    ScriptedFtpServer m_peer;
+    pid_t m_childPid = 0;
+};
+
+void Report(const char* how, const char* name, Clock::duration took) {
+    std::cout << how << " ended \"" << name << "\" in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+}
+
+// Cancel: a task thread runs the job, and the test, standing in for the main window, raises the
+// cancel flag as the Cancel command does.
+class TaskThreadCancelWaitsTest : public ProgramDirTest {
+protected:
+    void SetUp() override {
+        ProgramDirTest::SetUp();
+        WriteSettings("[global]\r\nprofile0=default\r\n");
+        MakeProject(kProject);
+        ASSERT_EQ(::chdir(ProjectDir(kProject).c_str()), 0);
+        g_strProject.Set(std::string(kProject));
+        g_szProjectDir.Set(ProjectDir(kProject));
+    }
+};
+
+TEST_F(TaskThreadCancelWaitsTest, CancelEndsEveryWait) {
+    for (const WaitCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        WaitSetUp setUp(c, ProjectDir(kProject));
+        const std::string script = setUp.Script();
+        ASSERT_FALSE(script.empty());
+        PutFile(ProjectDir(kProject) + "/wait.scp", script);
+        Clock::time_point cancelled{};
+        TaskThreadHarness tasks;
+        const std::vector<std::string> events = tasks.Run(
+            {TaskJob{TASK_RUN_SCRIPT, 0, "wait.scp", kNoRequester}}, [&](const std::string& line) {
+                if (line != "waiting") return;
+                setUp.WaitUntilEntered();
+                cancelled = Clock::now();
+                g_bCancelRequested = true;
+            });
+        const Clock::duration took = Clock::now() - cancelled;
+        Report("Cancel", c.name, took);
+        EXPECT_LT(took, kEndsAfterCancel);
+        EXPECT_EQ(events.back(), kCancelled) << testing::PrintToString(events);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "after"), 0);
+        setUp.ExpectNothingLeft();
+        ClearCancelRequest();
+    }
+}
+
+TEST(StopSignalWaitsProgram, SigtermEndsEveryWait) {
+    fixtures::QuarnProgramDir program(QUARN_BINARY);
+    ASSERT_TRUE(program.Ok()) << program.Error();
+    for (const WaitCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        WaitSetUp setUp(c, program.Project(""));
+        const std::string script = setUp.Script();
+        ASSERT_FALSE(script.empty());
+        std::ofstream(program.Project("wait.scp"), std::ios::binary) << script;
+
+        fixtures::ProgramProcess quarn;
+        ASSERT_EQ(program.StartScript("wait.scp", quarn), "");
+        std::string line;
+        while (line != "waiting" && quarn.ReadLine(line, Clock::now() + kEntersWait)) {
+        }
+        ASSERT_EQ(line, "waiting");
+        setUp.WaitUntilEntered();
+        const Clock::time_point signalled = Clock::now();
+        quarn.Signal(SIGTERM);
+        std::vector<std::string> lines;
+        // A failed job ends the program with 1.
+        EXPECT_EQ(quarn.Finish(lines, signalled + kEndsAfterCancel), 1) << "still running";
+        Report("SIGTERM", c.name, Clock::now() - signalled);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), kCancelled), lines.end())
+            << testing::PrintToString(lines);
+        setUp.ExpectNothingLeft();
+    }
+}
+
+}  // namespace
