@@ -19,6 +19,7 @@
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
+#include "quarn/services/testing/scoped_ftp_timeout.h"
 #include "tests/fixtures/ftp_server.h"
 #include "tests/fixtures/scripted_ftp_server.h"
 
@@ -875,19 +876,6 @@ TEST_F(UploadTest, ACancelBeforeTheUploadSendsNothing) {
 // The delete pass: every DELE, RMD and MKD is answered or ends the upload, and a refusal is
 // named and fails it.
 
-// The client's time-out, shortened while a test waits on a server that never answers.
-class ShortFtpTimeout {
-public:
-    explicit ShortFtpTimeout(std::chrono::milliseconds timeout)
-        : m_previous(CFtpClient::SetDefaultTimeout(timeout)) {}
-    ~ShortFtpTimeout() { CFtpClient::SetDefaultTimeout(m_previous); }
-    ShortFtpTimeout(const ShortFtpTimeout&) = delete;
-    ShortFtpTimeout& operator=(const ShortFtpTimeout&) = delete;
-
-private:
-    std::chrono::milliseconds m_previous;
-};
-
 struct LostCase {
     const char* name;
     // What the server does once DELE s1.html has come.
@@ -917,7 +905,7 @@ protected:
 // The first unanswered DELE ends the upload: no later DELE is sent (a line would fail the
 // script's last step), and nothing is marked, so the next upload deletes all three.
 TEST_P(UploadLostTest, FirstUnansweredDeletionFailsAndTheNextUploadDeletes) {
-    const ShortFtpTimeout timeout(std::chrono::seconds(2));
+    const ScopedFtpTimeout timeout(std::chrono::seconds(2));
     PutSite();
     {
         fixtures::ScriptedFtpServer server;

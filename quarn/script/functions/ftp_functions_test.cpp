@@ -12,6 +12,7 @@
 #include "quarn/script/testing/script_test_support.h"
 #include "quarn/services/ftp_client.h"
 #include "quarn/services/settings_keys.h"
+#include "quarn/services/testing/scoped_ftp_timeout.h"
 #include "tests/fixtures/ftp_server.h"
 #include "tests/fixtures/scripted_ftp_server.h"
 #include "tests/fixtures/text.h"
@@ -28,19 +29,6 @@ const std::string kComplete = "Script execution complete.";
 const std::string kError114 = "ERROR 114- function requires an open FTP session.";
 const std::string kError68 = "ERROR 68- illegal number of arguments in function.";
 const std::string kNetworkError115 = "ERROR 115- FTP error: Network error";
-
-// Sets the time-out of the clients made while it lives, then puts the old one back.
-class ClientTimeout {
-public:
-    explicit ClientTimeout(std::chrono::milliseconds timeout)
-        : m_previous(CFtpClient::SetDefaultTimeout(timeout)) {}
-    ~ClientTimeout() { CFtpClient::SetDefaultTimeout(m_previous); }
-    ClientTimeout(const ClientTimeout&) = delete;
-    ClientTimeout& operator=(const ClientTimeout&) = delete;
-
-private:
-    std::chrono::milliseconds m_previous;
-};
 
 // "&ftpsession(...){" + body + "}" for the user and password of the fixtures.
 std::string Session(int port, const std::string& body, int passive = 1) {
@@ -275,7 +263,7 @@ protected:
                ",1){" + body + "}";
     }
 
-    ClientTimeout m_timeout{kShortTimeout};
+    ScopedFtpTimeout m_timeout{kShortTimeout};
 };
 
 TEST_F(FtpFunctionsScriptedTest, LogOnArgumentsReachTheServerInOrder) {
