@@ -131,18 +131,24 @@ constexpr std::string_view kScript = R"(&datasource("@DSN@")
 
 // The jobs: a publish whose upload takes what changed, all the scripts' output, or all files of
 // the HTML root, from the command line; and the first asked for by a remote client of quarn
-// running as a service.
+// running as a service. The jobs that send many files take passive data connections: in active
+// mode both ends of each one bind a port of the kernel's ephemeral range, and the one quarn
+// closes first then waits out TIME_WAIT for a minute, so a whole sweep (tens of thousands of
+// transfers a minute on loopback) used up that range and failed at random points, in other
+// tests too. A passive connection's TIME_WAIT sits on quarn's connect() port, which the kernel
+// shares between connections to different peers. The job that sends one file keeps PORT swept.
 struct Job {
     const char* name;
     int uploadType;
     bool remote;
+    bool passive;
 };
 
 constexpr Job kJobs[] = {
-    {"PublishChanged", 0, false},
-    {"PublishAllOutput", 1, false},
-    {"PublishAllInDirectory", 2, false},
-    {"RemotePublishChanged", 0, true},
+    {"PublishChanged", 0, false, true},
+    {"PublishAllOutput", 1, false, true},
+    {"PublishAllInDirectory", 2, false, false},
+    {"RemotePublishChanged", 0, true, true},
 };
 
 // Names the job in test names and messages.
@@ -357,9 +363,9 @@ protected:
         return "[global]\r\nprofile0=default\r\n" + service +
                "[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
                "uploadchg=" +
-               std::to_string(job.uploadType) + "\r\nwsname=" + server.Host() +
-               "\r\nftpport=" + std::to_string(server.Port()) + "\r\nwslogon=" + server.User() +
-               "\r\nwspasswd=" + server.Password() + "\r\n";
+               std::to_string(job.uploadType) + "\r\nftppasv=" + (job.passive ? "1" : "0") +
+               "\r\nwsname=" + server.Host() + "\r\nftpport=" + std::to_string(server.Port()) +
+               "\r\nwslogon=" + server.User() + "\r\nwspasswd=" + server.Password() + "\r\n";
     }
 
     // `quarn /p default` in the program directory `dir`, with `extra` in its environment.
@@ -455,7 +461,9 @@ protected:
                 : kind == Kind::kFtpNoReply ? fixtures::FtpServer::CommandFault::kNoReply
                                             : fixtures::FtpServer::CommandFault::kDrop;
             if (!server.FailCommand(number, fault)) return {"setup: cannot arm the FTP fault"};
-            env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
+            // Only a job whose server stops answering waits for a time-out.
+            if (kind == Kind::kFtpNoReply)
+                env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
         }
         // A command-line job is counted from quarn's start.
         if (!remote && !fixtures::WriteTextFile(runtime.File("armed"), "", &error))
@@ -482,9 +490,12 @@ protected:
                    : " (exit " + std::to_string(job.status) + ", \"" + job.LastLine() + "\")";
         if (kind != Kind::kKill || step.empty()) {
             const std::string rule = remote ? RemoteAnswerBreaks(job, kind) : ExitBreaks(job, kind);
-            if (!rule.empty())
-                broken.push_back(rule);
-            else if ((remote ? job.reply == "200 OK" : job.status == 0) &&
+            const bool succeeded = remote ? job.reply == "200 OK" : job.status == 0;
+            if (!rule.empty()) broken.push_back(rule);
+            // A job that failed where no fault struck would end the sweep short unnoticed.
+            else if (step.empty() && !succeeded)
+                broken.push_back("rule 1: the job failed, yet no fault struck" + said);
+            else if (succeeded &&
                      (htmlAfterJob != expected || serverAfterJob != Sent(htmlAfterJob)))
                 broken.push_back(
                     "rule 1: reported complete, yet html/ differs from the database by" +
