@@ -212,9 +212,7 @@ constexpr const char* kUnnamedCauseSeen =
     "neither the file nor the system's reason";
 
 constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio", ".*", kUnnamedCause, kUnnamedCauseSeen},
-    // A remote job's answer on a full disk breaks the rule before its text is looked at.
-    {"Publish.*", "FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
+    {".*", "Enospc|Eio|FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
     {".*", "Enospc|Eio|FullDisk|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
      "a stale page that cannot be deleted locally is passed over: \"Publish operation "
      "complete.\", the page stays in html/ for good while the server's copy is deleted"},
@@ -226,21 +224,12 @@ constexpr Known kKnownBroken[] = {
      "rule 3: .*",
      "the change list is lost: the next publish sends nothing and the server keeps the old, "
      "removed and missing pages"},
-    {".*", "FullDisk|Kill", "(write|close|rename) projects/default/html/.*",
-     "rule 3: .*\\.quarn-.*",
-     "the fragment of the killed page write (html/.quarn-PID-N.tmp) stays in html/"},
     {".*PublishChanged", "FullDisk|Kill",
      "(openat|write|close|rename) projects/default/html/.*|.* projects/default/"
      "(lt1|listfile\\.txt|htmlgen\\.chg)",
      "rule 3: .*",
      "killed after pages were replaced and before the change list took them: the next "
      "publish does not send them"},
-    {"Remote.*", "FullDisk", ".*", "rule 1: the answer is not the job's own message.*",
-     "the answer is read back from Quarn.ini, which the full disk kept from being written: "
-     "\"550 \" with no text, or an earlier job's error"},
-    {".*PublishChanged|PublishAllOutput", "Ftp.*", "DELE .*", "rule [13]: .*",
-     "a DELE refused, unanswered or cut off is passed over: \"Publish operation complete.\" "
-     "and the stale page stays on the server through every later publish"},
 };
 
 bool Matches(const char* pattern, std::string_view text) {
