@@ -29,6 +29,23 @@ int RunPublishScript(platform::MessageQueue& window, COutputTracker& tracker,
     return RunScriptFile(window, path, 1, result);
 }
 
+// The pending lists belong to the job that started them: however it ends, none outlives it (a
+// publish that completed has moved them to the output lists already).
+class PendingListsOfJob {
+public:
+    PendingListsOfJob(COutputTracker& tracker, const bool& started)
+        : m_tracker(tracker), m_started(started) {}
+    ~PendingListsOfJob() {
+        if (m_started) m_tracker.DropPendingLists();
+    }
+    PendingListsOfJob(const PendingListsOfJob&) = delete;
+    PendingListsOfJob& operator=(const PendingListsOfJob&) = delete;
+
+private:
+    COutputTracker& m_tracker;
+    const bool& m_started;
+};
+
 // Calls `attempt` until it returns 1, the project key ftpretry attempts were made (below 1: no
 // limit) or the user cancels, posting kUploadFailedPausing and pausing ftpretrypause minutes
 // between attempts. A cancel gives 0 with ERROR 31.
@@ -89,6 +106,7 @@ int PublishProject(platform::MessageQueue& window, std::string& result) {
     const bool dialupen = g_settings.Get(project, project_key::dialupen) != 0;
     const int uploadType = g_settings.Get(project, project_key::uploadchg);
     bool scriptRan = false;
+    const PendingListsOfJob pendingLists(tracker, scriptRan);
     bool connected = false;
     const auto hangUp = [&] {
         if (connected) dialer.HangUp();

@@ -276,3 +276,35 @@ TEST(PauseBeforeRetry, EndsAtOnceWhenCancelledOrWithoutMinutes) {
 }
 
 }  // namespace
+
+// The pending lists that a publish's scripts write end with the publish: one that completes moves
+// them to the output lists, one that fails drops them and keeps the last complete lists.
+TEST_F(PublishJobTest, PendingListsEndWithThePublish) {
+    PutProject("one.scp", "&directory(\"d1\")&html(\"one.html\"){1}");
+    PutProject("two.scp", "&directory(\"d2\")&html(\"two.html\"){2}");
+    PutProject("dies.scp", "&directory(\"d3\")&html(\"three.html\"){3}&die()");
+    const struct {
+        const char* name;
+        std::string script1;
+        std::string script2;
+        int ok;
+        std::string filesLog;
+    } kCases[] = {
+        {"both complete", "one.scp", "two.scp", 1, "one.html\r\ntwo.html\r\n"},
+        {"the second fails", "one.scp", "dies.scp", 0, "one.html\r\ntwo.html\r\n"},
+        {"the first fails", "dies.scp", "two.scp", 0, "one.html\r\ntwo.html\r\n"},
+    };
+    Set(project_key::ftpcheck, 0);
+    Set(project_key::runscriptcheck, 1);
+    Set(project_key::runscript2checkInPublish, 1);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        Set(project_key::scriptfilename, row.script1);
+        Set(project_key::script2filename, row.script2);
+        const JobRun run = Publish();
+        EXPECT_EQ(run.ok, row.ok) << run.lines.back();
+        EXPECT_EQ(FileText(Project("htmlgen.log")), row.filesLog);
+        EXPECT_FALSE(fs::exists(Project("htmlgen.new")));
+        EXPECT_FALSE(fs::exists(Project("dirgen.new")));
+    }
+}

@@ -12,6 +12,7 @@
 #include "quarn/app/script_jobs.h"
 #include "quarn/app/upload.h"
 #include "quarn/script/leftover_temporaries.h"
+#include "quarn/script/output_tracker.h"
 #include "quarn/services/event_log.h"
 #include "quarn/services/html_root.h"
 #include "quarn/services/messages.h"
@@ -214,6 +215,8 @@ void Ctaskthread::RecordFailure() {
         // The error script's final message replaces the job's in the status line and the log.
         RunScriptFile(m_hMainWnd, g_settings.Get(project, project_key::errorscript), 1,
                       m_strResult);
+        // Its lists belong to the failed job, which ends here.
+        COutputTracker(ProjectDirectory()).DropPendingLists();
     }
     PostFrame(FRAME_ERROR);
 }

@@ -111,6 +111,9 @@ TEST_F(TaskThreadTest, AFailedScriptRecordsItsErrorAndRunsTheErrorScript) {
                                                std::string(kComplete)};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(LastError(kProject), "no stock");
+    // The error script's lists end with the failed job.
+    EXPECT_EQ(FileText(ProjectDir(kProject) + "/html/error.html"), "handled");
+    EXPECT_EQ(FileText(ProjectDir(kProject) + "/htmlgen.new"), "<missing>");
     const std::vector<TaskThreadHarness::Report> results = {{3, 0}};
     EXPECT_EQ(m_tasks.Reports(), results);
     // The requester hears the job's own message, not the error script's.

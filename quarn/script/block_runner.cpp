@@ -283,6 +283,7 @@ ScriptResult CScriptInterpreter::HandleFailedCall(int start, int tagForm,
         m_bTagForm = tagForm;
         if (answer == script_result::kIgnore) {
             m_bInErrorHandler = 0;
+            m_bCutShort = true;
             if (!SkipFailedCall(start, tagForm, IsBlockFunction(lowerName)))
                 return script_result::kFailed;
             return script_result::kDone;

@@ -29,7 +29,6 @@ constexpr int kOutputBufferFull = 35;
 constexpr int kEndOfLine = 49;
 constexpr int kArgumentCount = 68;
 constexpr int kUnknownFunction = 77;
-constexpr int kPageNotWritten = 81;
 constexpr int kHtmlRootUnusable = 94;
 constexpr int kIllegalPath = 95;
 constexpr int kNestingTooDeep = 125;
@@ -90,7 +89,6 @@ int CExtScriptRunner::Run(std::string_view quotedPath, int level) {
     record.level = level;
     record.succeeded = read && m_bEndSeen;
     record.genFiles = m_astrGenFiles;
-    record.chgFiles = m_astrChgFiles;
     if (!tracker.FinishRun(record)) {
         m_strMessage = tracker.Message();
         return 0;
@@ -225,17 +223,18 @@ int CExtScriptRunner::OpenFile() {
 
     CompactPage(page, flags);
     switch (StorePage(m_outputRoot, HtmlRootDirectory("."), *name, page.GetWrittenText(),
-                      m_astrChgFiles)) {
+                      m_changeLists, m_astrChgFiles, m_strMessage)) {
         case PageStore::kStored:
             return 1;
         case PageStore::kOutside:
             return Fail(kIllegalPath);
         case PageStore::kRootUnusable:
             return Fail(kHtmlRootUnusable);
+        case PageStore::kNotRecorded:
         case PageStore::kNotWritten:
             break;
     }
-    return Fail(kPageNotWritten);
+    return 0;
 }
 
 int CExtScriptRunner::AppendLine(std::string_view text) {

@@ -28,6 +28,7 @@
 
 #include "platform/message_queue.h"
 #include "platform/shell_command.h"
+#include "quarn/script/change_lists.h"
 #include "quarn/script/output_root.h"
 #include "quarn/script/script_arg_parser.h"
 
@@ -81,6 +82,8 @@ private:
     std::vector<std::string> m_astrArgs;
     std::vector<std::string> m_astrGenFiles;
     std::vector<std::string> m_astrChgFiles;
+    // The change lists as this run adds to them.
+    CChangeLists m_changeLists;
     COutputRoot m_outputRoot;
     bool m_bEndSeen = false;
     COutputBuffer* m_pCurrent = nullptr;  // the page receiving text; not owned

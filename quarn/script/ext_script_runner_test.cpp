@@ -290,7 +290,9 @@ TEST_F(ExtScriptRunnerTest, APageThatCannotBeWrittenFailsTheRun) {
     const ExtRun noDirectory = Run(page);
     EXPECT_EQ(noDirectory.result, 0);
     EXPECT_EQ(noDirectory.message,
-              "ERROR 81- unable to write HTML file to disk. Check directory path.");
+              "ERROR 81- unable to write HTML file to disk. Check directory path. The file " +
+                  m_project.PathOf("html/none/a.html") +
+                  " could not be written: no such file or directory.");
 
     m_project.SetProjectKey(project_key::roothtml, "missing");
     const ExtRun noRoot = Run(page);

@@ -22,6 +22,7 @@ int CListingArchive::Open(const std::string& path) {
     if (m_fd >= 0) ::close(m_fd);
     m_nUsed = 0;
     m_bFailed = false;
+    m_nCause = 0;
     m_bCut = false;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd >= 0 ? 1 : 0;
@@ -30,6 +31,7 @@ int CListingArchive::Open(const std::string& path) {
 void CListingArchive::WriteAll(const char* data, std::size_t size) {
     if (m_fd < 0) {
         m_bFailed = true;
+        m_nCause = EBADF;
         return;
     }
     while (size > 0 && !m_bFailed) {
@@ -39,6 +41,8 @@ void CListingArchive::WriteAll(const char* data, std::size_t size) {
             size -= static_cast<std::size_t>(n);
         } else if (!(n < 0 && errno == EINTR)) {
             m_bFailed = true;
+            // A write that makes no progress counts as an I/O error.
+            m_nCause = n < 0 ? errno : EIO;
         }
     }
 }
@@ -71,6 +75,9 @@ void CListingArchive::WriteThrough(std::string_view bytes) {
 int CListingArchive::Close() {
     if (m_fd < 0) return 0;
     Flush();
-    if (::close(std::exchange(m_fd, -1)) != 0) m_bFailed = true;
+    if (::close(std::exchange(m_fd, -1)) != 0 && !m_bFailed) {
+        m_bFailed = true;
+        m_nCause = errno;
+    }
     return m_bFailed ? 0 : 1;
 }

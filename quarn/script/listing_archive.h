@@ -60,6 +60,8 @@ public:
 
     // True when bytes written here were left out because the budget was spent.
     bool Cut() const { return m_bCut; }
+    // The system's reason (an errno value) why a write or the close failed; 0 when none did.
+    int Cause() const { return m_nCause; }
 
 private:
     void Flush();
@@ -71,6 +73,7 @@ private:
     ListingBudget& m_budget;
     int m_fd = -1;
     bool m_bFailed = false;
+    int m_nCause = 0;
     bool m_bCut = false;
     std::size_t m_nUsed = 0;
     // On the heap: nested runs each hold a listing on the stack.

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
-#include "quarn/script/name_list.h"
 #include "quarn/script/output_change.h"
 #include "quarn/script/output_root.h"
+#include "quarn/script/output_tracker.h"
 #include "shared/output_buffer.h"
 
 void CompactPage(COutputBuffer& page, int flags) {
@@ -24,7 +27,14 @@ bool CanEnterDirectory(const std::string& dir) {
 }
 
 PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std::string& normalName,
-                    std::string_view page, std::vector<std::string>& changedFiles) {
+                    std::string_view page, CChangeLists& changes,
+                    std::vector<std::string>& changedFiles, std::string& message) {
+    // A page that cannot be written is named with the reason, unless the root itself is unusable.
+    const auto notWritten = [&](int cause) {
+        if (!CanEnterDirectory(root)) return PageStore::kRootUnusable;
+        message = COutputTracker::FileFault(root + "/" + normalName, "written", cause, 81);
+        return PageStore::kNotWritten;
+    };
     OutputPlace place;
     switch (outputRoot.Place(root, normalName, place)) {
         case PlaceResult::kPlaced:
@@ -32,12 +42,15 @@ PageStore StorePage(COutputRoot& outputRoot, const std::string& root, const std:
         case PlaceResult::kOutside:
             return PageStore::kOutside;
         case PlaceResult::kNoDirectory:
-            return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
+            return notWritten(ENOENT);
     }
     if (OutputUnchanged(place.dir, place.name, page)) return PageStore::kStored;
-    if (!CFileReplacement::ReplaceWith(place.dir, place.name, page)) {
-        return CanEnterDirectory(root) ? PageStore::kNotWritten : PageStore::kRootUnusable;
+    CChangeRecord change(changes, COutputTracker::kFilesChanged, normalName);
+    if (!change.Record()) {
+        message = changes.Message();
+        return PageStore::kNotRecorded;
     }
-    changedFiles.push_back(ListEntry(normalName));
+    if (!CFileReplacement::ReplaceWith(place.dir, place.name, page)) return notWritten(errno);
+    change.Confirm(changedFiles);
     return PageStore::kStored;
 }

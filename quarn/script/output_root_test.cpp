@@ -177,7 +177,8 @@ TEST_F(OutputRootTest, NothingLandsOutsideTheRootThroughALink) {
                     break;
                 case Lands::kNowhere:
                     EXPECT_EQ(run.result, 0);
-                    EXPECT_EQ(run.message, LoadMessage(op.notWritten));
+                    // A page is named with the reason; the rest is tested with the built-ins.
+                    EXPECT_TRUE(run.message.starts_with(LoadMessage(op.notWritten))) << run.message;
                     break;
                 case Lands::kInside: {
                     ASSERT_EQ(run.result, 1) << run.message;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -17,10 +18,12 @@
 
 #include "platform/clock.h"
 #include "platform/file_descriptor.h"
+#include "platform/replace_file.h"
 #include "quarn/script/beneath_root.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/name_list.h"
 #include "quarn/script/output_path.h"
+#include "quarn/services/file_fault.h"
 #include "quarn/services/html_root.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/program_context.h"
@@ -37,6 +40,8 @@ constexpr std::string_view kBannerRule = "+++++++++++++++++++++++++++++++++++++"
 constexpr std::string_view kSectionEnd = "\r\n\r\n\r\n\r\n";
 // How much of a temporary listing is read, and of a section held, before it goes on.
 constexpr std::size_t kListingPiece = 65536;
+// The mode of a list file made anew.
+constexpr mode_t kListMode = 0644;
 
 // Appends to a file in pieces; the first piece opens it, created when missing. A failed write
 // cuts the file back to its length before the first piece.
@@ -87,11 +92,17 @@ private:
     off_t m_nOldSize = 0;
 };
 
-// Appends `bytes` to the file at `path`, created when missing. A failed write cuts the file back
-// to its old length; false on any failure, the close included.
-bool AppendToFile(const std::string& path, std::string_view bytes) {
-    PieceAppender file(path);
-    return file.Append(bytes) && file.Close();
+// `text` with its last line ended, so that what is added next starts a line of its own.
+void EndLastLine(std::string& text) {
+    if (!text.empty() && text.back() != '\n') text += kLineEnd;
+}
+
+// The entries (names with CR LF) of the list text `text`.
+std::vector<std::string> EntriesOf(std::string_view text) {
+    std::vector<std::string> entries;
+    for (const std::string_view line : TrimmedLines(text))
+        entries.push_back(ListEntry(line));
+    return entries;
 }
 
 bool RenameIfPresent(const std::string& from, const std::string& to) {
@@ -305,11 +316,66 @@ int COutputTracker::Fail(int messageNumber) {
     return 0;
 }
 
-int COutputTracker::StartLists() {
-    for (const std::string_view list : {kFilesPending, kDirsPending, kRunListing}) {
-        if (!RemoveIfPresent(Resolve(list))) return Fail(67);
+std::string COutputTracker::FileFault(const std::string& file, std::string_view done, int cause,
+                                      int number) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    return LoadMessage(number) + " " +
+           FileFaultText("file", ec ? file : absolute.lexically_normal().string(), done,
+                         ReasonInWords(cause));
+}
+
+int COutputTracker::FailOnFile(const std::string& file, std::string_view done, int cause) {
+    m_strMessage = FileFault(file, done, cause);
+    return 0;
+}
+
+int COutputTracker::ReadList(const std::string& file, std::string& text, bool* present) {
+    const ListFileRead read = ReadListFile(file, text);
+    if (present) *present = read == ListFileRead::kRead;
+    if (read != ListFileRead::kFailed) return 1;
+    int cause = errno;
+    // A list whose name is taken by something else than a file says so, not a stale errno.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        cause = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return FailOnFile(file, "read", cause);
+}
+
+int COutputTracker::ReplaceList(const std::string& file, std::string_view bytes) {
+    if (platform::ReplaceFile(file, bytes, kListMode, nullptr)) return 1;
+    return FailOnFile(file, "written", errno);
+}
+
+int COutputTracker::AddToList(std::span<const std::string> list, const std::string& file) {
+    std::string text;
+    bool present = false;
+    if (!ReadList(file, text, &present)) return 0;
+    NameSet known = NameKeys(text);
+    std::string newEntries;
+    for (const std::string& entry : list) {
+        const std::string_view name = TrimTrailingSpace(entry);
+        if (!name.empty() && known.insert(NameKey(name)).second) newEntries += entry;
     }
+    if (newEntries.empty() && present) return 1;
+    EndLastLine(text);
+    text += newEntries;
+    return ReplaceList(file, text);
+}
+
+int COutputTracker::StartLists() {
+    if (!DropPendingLists()) return 0;
+    const std::string listing = Resolve(kRunListing);
+    if (!RemoveIfPresent(listing)) return FailOnFile(listing, "removed", errno);
     g_settings.Set(g_strProject.Get(), project_key::htmltop, "");
+    return 1;
+}
+
+int COutputTracker::DropPendingLists() {
+    for (const std::string_view list : {kFilesPending, kDirsPending}) {
+        const std::string file = Resolve(list);
+        if (!RemoveIfPresent(file)) return FailOnFile(file, "removed", errno);
+    }
     return 1;
 }
 
@@ -327,9 +393,11 @@ int COutputTracker::RotateLogs() {
         if (::lstat(pending.c_str(), &info) != 0) continue;
         const std::string current = Resolve(rotation.current);
         const std::string previous = Resolve(rotation.previous);
-        if (!RemoveIfPresent(previous) || !RenameIfPresent(current, previous) ||
-            ::rename(pending.c_str(), current.c_str()) != 0) {
-            return Fail(67);
+        if (!RemoveIfPresent(previous) || !RenameIfPresent(current, previous)) {
+            return FailOnFile(previous, "replaced", errno);
+        }
+        if (::rename(pending.c_str(), current.c_str()) != 0) {
+            return FailOnFile(current, "replaced", errno);
         }
     }
     return 1;
@@ -352,7 +420,7 @@ int COutputTracker::AppendListing(std::string_view scriptPath, std::string_view 
     const std::string listingFile = Resolve(listingPath);
     const CReadOnlyFile listing(listingFile);
     struct stat info {};
-    if (!listing.IsRegularFile(info)) return Fail(67);
+    if (!listing.IsRegularFile(info)) return FailOnFile(listingFile, "read", errno);
 
     std::string section;
     section.append(kBannerRule).append(kLineEnd);
@@ -384,34 +452,44 @@ int COutputTracker::AppendListing(std::string_view scriptPath, std::string_view 
     }
     // Once the run listing is closed, nothing more is listed.
     if (budget.closed) budget.room = 0;
-    if (!written || !runListing.Close()) return Fail(67);
+    if (!written || !runListing.Close()) return FailOnFile(runListingFile, "written", errno);
     // A listing left behind is harmless: the next run at this level recreates it empty.
     RemoveIfPresent(listingFile);
     return 1;
 }
 
 int COutputTracker::WriteList(std::span<const std::string> list, std::string_view path) {
-    std::string bytes;
-    for (const std::string& entry : list)
-        bytes += entry;
-    return AppendToFile(Resolve(path), bytes) ? 1 : Fail(67);
+    return AddToList(list, Resolve(path));
 }
 
-int COutputTracker::MergeList(std::span<const std::string> list, std::string_view path) {
+int COutputTracker::RemoveFromList(std::string_view name, std::string_view path) {
     const std::string file = Resolve(path);
-    std::string existing;
-    if (ReadListFile(file, existing) == ListFileRead::kFailed) return Fail(67);
-    NameSet known = NameKeys(existing);
-    std::string added;
-    for (const std::string& entry : list) {
-        const std::string_view name = TrimTrailingSpace(entry);
-        if (!name.empty() && known.insert(NameKey(name)).second) added += entry;
+    std::string text;
+    if (!ReadList(file, text)) return 0;
+    const std::string key = NameKey(TrimTrailingSpace(name));
+    std::string kept;
+    bool removed = false;
+    for (const std::string_view line : TrimmedLines(text)) {
+        if (NameKey(line) == key) {
+            removed = true;
+        } else {
+            kept.append(line).append(kLineEnd);
+        }
     }
-    if (known.empty()) {
-        RemoveIfPresent(file);
-        return 1;
+    if (!removed) return 1;
+    if (kept.empty()) return RemoveIfPresent(file) ? 1 : FailOnFile(file, "removed", errno);
+    return ReplaceList(file, kept);
+}
+
+int COutputTracker::KeepCompleteLists() {
+    for (const auto& [complete, pending] :
+         {std::pair(kFilesList, kFilesPending), std::pair(kDirsList, kDirsPending)}) {
+        const std::string file = Resolve(complete);
+        std::string text;
+        if (!ReadList(file, text)) return 0;
+        if (!AddToList(EntriesOf(text), Resolve(pending))) return 0;
     }
-    return AppendToFile(file, added) ? 1 : Fail(67);
+    return 1;
 }
 
 int COutputTracker::DeleteStaleOutput() {
@@ -452,16 +530,19 @@ int COutputTracker::FinishRun(const RunRecord& run) {
     } else {
         RemoveIfPresent(Resolve(ListingName(run.level)));
     }
-    note(MergeList(run.chgFiles, kFilesChanged));
-    note(MergeList(run.chgDirs, kDirsChanged));
     if (run.level > 0 || (ok && run.succeeded)) {
         note(WriteList(run.genFiles, kFilesPending));
         note(WriteList(run.genDirs, kDirsPending));
+        if (run.cutShort || !run.succeeded) note(KeepCompleteLists());
     }
-    if (run.level == 0 && ok && run.succeeded) {
-        note(RotateLogs());
-        if (ok && g_settings.Get(g_strProject.Get(), project_key::delh) != 0)
-            note(DeleteStaleOutput());
+    if (run.level == 0) {
+        if (ok && run.succeeded) {
+            note(RotateLogs());
+            if (ok && g_settings.Get(g_strProject.Get(), project_key::delh) != 0)
+                note(DeleteStaleOutput());
+        } else {
+            note(DropPendingLists());
+        }
     }
     if (!ok) m_strMessage = firstMessage;
     return ok ? 1 : 0;

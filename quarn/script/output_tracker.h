@@ -17,8 +17,10 @@
 //
 // Built on the stack for one run and used by one thread; the files carry the state between runs.
 // Every operation returns 1, or 0 with the message in Message() (the text of the last failure,
-// program title applied). An operation stops at its first failure; a list write that fails is cut
-// back to the file's old length, so no list ends in a partial entry.
+// program title applied; a file that could not be written is named with the system's reason). An
+// operation stops at its first failure. These operations never change a list in place: they
+// replace it whole (written beside it, synced, renamed over it), so a failure or a crash leaves
+// the old list. The change lists grow during a run, one change at a time (change_lists.h).
 
 #include <cstddef>
 #include <span>
@@ -50,10 +52,10 @@ public:
         // The job's listing budget, which the run's section spends; null for a budget of its own
         // (ListingLeft with the default limit).
         ListingBudget* listingBudget = nullptr;
+        // An error cut its work short and it went on (an error its handler ignored).
+        bool cutShort = false;
         std::span<const std::string> genFiles{};
-        std::span<const std::string> chgFiles{};
         std::span<const std::string> genDirs{};
-        std::span<const std::string> chgDirs{};
     };
 
     // `projectDir` is the active project's directory (absolute, or "." for the current one).
@@ -66,6 +68,12 @@ public:
 
     const std::string& Message() const { return m_strMessage; }
 
+    // Message `number` (ERROR 67 unless given) followed by the file `file` (made absolute), what
+    // could not be `done` with it ("written") and the system's reason `cause`: the message of a
+    // list or an output file that cannot be read or written.
+    static std::string FileFault(const std::string& file, std::string_view done, int cause,
+                                 int number = 67);
+
     // The temporary listing of a run at `level`: "lt0", "lt1", ..., in the project directory.
     static std::string ListingName(int level);
 
@@ -75,6 +83,10 @@ public:
     // dirgen.log stay the last complete lists. A missing file is no error; a file that is there
     // and cannot be removed fails with ERROR 67, since the set would otherwise add to old lists.
     int StartLists();
+
+    // Removes the pending lists of a set that ends without completing, so that they end with
+    // their job. ERROR 67 when one is there and cannot be removed.
+    int DropPendingLists();
 
     // Ends a set that completed: htmlgen.log becomes htmlgen.o and htmlgen.new becomes
     // htmlgen.log (each replacing the old one); the same for the dirgen lists. A kind that has no
@@ -97,14 +109,14 @@ public:
     int AppendListing(std::string_view scriptPath, std::string_view listingPath, bool succeeded,
                       ListingBudget& budget, bool listingCut = false);
 
-    // Appends every entry of `list`, as it is, to the file `path` (created when missing, also for
-    // an empty list). ERROR 67 when it cannot be written.
+    // Appends every entry of `list` whose name the file `path` does not hold yet, as it is and
+    // each once, to the file (created when missing, also for an empty list). ERROR 67 when it
+    // cannot be read or written.
     int WriteList(std::span<const std::string> list, std::string_view path);
 
-    // Adds to the file `path` every entry of `list` whose name it does not hold yet, in order,
-    // each once; entries that are only white space are left out. A file left without any name is
-    // removed. ERROR 67 when the file cannot be read or written.
-    int MergeList(std::span<const std::string> list, std::string_view path);
+    // Takes every line naming `name` out of the file `path`, which goes when no name is left.
+    // ERROR 67 when the file cannot be read or written.
+    int RemoveFromList(std::string_view name, std::string_view path);
 
     // Deletes under the HTML root what the previous top-level run generated (htmlgen.o,
     // dirgen.o) and the current lists (htmlgen.log, dirgen.log) no longer name: first the files,
@@ -117,15 +129,18 @@ public:
     // it is deleted).
     int DeleteStaleOutput();
 
-    // Everything a run does with its bookkeeping at its end, in order:
+    // Everything a run does with its bookkeeping at its end, in order (what changed is on the
+    // change lists already: the output built-ins record each change before they write it):
     //  1. with listing on AppendListing of ListingName(level), else that file is removed;
-    //  2. MergeList of chgFiles into htmlgen.chg and of chgDirs into dirgen.chg (also after a
-    //     failed run);
-    //  3. WriteList of genFiles to htmlgen.new and of genDirs to dirgen.new; at level 0 only
-    //     when the run and steps 1-2 succeeded, at other levels always, so a failed child's output
+    //  2. WriteList of genFiles to htmlgen.new and of genDirs to dirgen.new; at level 0 only
+    //     when the run and step 1 succeeded, at other levels always, so a failed child's output
     //     stays listed and its parent does not delete it;
+    //  3. when the run was cut short (`cutShort`, or a child that failed), the names of the last
+    //     complete lists (htmlgen.log, dirgen.log) join the pending lists: a set in which work was
+    //     left undone deletes nothing that the last complete set made;
     //  4. at level 0, after success: RotateLogs, then DeleteStaleOutput when the project key delh
-    //     is set. A level-0 run that failed leaves the last complete lists as they were.
+    //     is set. A level-0 run that failed leaves the last complete lists as they were and
+    //     drops the pending lists (DropPendingLists).
     // Every step of 1-3 that is reached runs even when an earlier one failed; the first failure is
     // the message. Returns 1 when the bookkeeping succeeded; whether the run itself succeeded
     // stays the caller's to report.
@@ -134,6 +149,18 @@ public:
 private:
     std::string Resolve(std::string_view name) const;
     int Fail(int messageNumber);
+    // ERROR 67 naming `file`, what could not be `done` with it ("written") and the system's
+    // reason `cause`.
+    int FailOnFile(const std::string& file, std::string_view done, int cause);
+    // The bytes of the list `file` ("" when missing); `present` (when given) tells whether the
+    // file is there.
+    int ReadList(const std::string& file, std::string& text, bool* present = nullptr);
+    // Replaces the list `file` with `bytes`.
+    int ReplaceList(const std::string& file, std::string_view bytes);
+    // WriteList into `file`.
+    int AddToList(std::span<const std::string> list, const std::string& file);
+    // Adds the names of htmlgen.log and dirgen.log to the pending lists (FinishRun step 3).
+    int KeepCompleteLists();
 
     std::string m_strProjectDir;
     std::string m_strMessage;

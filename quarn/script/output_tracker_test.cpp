@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
@@ -160,6 +161,7 @@ std::vector<std::string> Sections(const std::string& listing) {
 struct SimulatedRun {
     std::string script{};
     bool succeeded = true;
+    bool cutShort = false;
     std::string listing{};
     std::vector<std::string> genFiles{}, chgFiles{}, genDirs{}, chgDirs{};
 };
@@ -178,14 +180,25 @@ protected:
             fs::create_directories(m_html / Trim(dir));
         for (const std::string& page : run.genFiles)
             WriteFile(m_html / Trim(page), "<p>");
+        // The output built-ins put each change on record as they make it.
+        CChangeLists changes;
+        for (const auto& [entries, list] :
+             {std::pair(&run.chgFiles, COutputTracker::kFilesChanged),
+              std::pair(&run.chgDirs, COutputTracker::kDirsChanged)}) {
+            for (const std::string& entry : *entries) {
+                bool added = false;
+                EXPECT_EQ(changes.Add((m_project / list).string(),
+                                      std::string_view(entry).substr(0, entry.size() - 2), added),
+                          1);
+            }
+        }
         const int result = tracker.FinishRun({.scriptPath = run.script,
                                               .level = level,
                                               .succeeded = run.succeeded,
                                               .listing = true,
+                                              .cutShort = run.cutShort,
                                               .genFiles = run.genFiles,
-                                              .chgFiles = run.chgFiles,
-                                              .genDirs = run.genDirs,
-                                              .chgDirs = run.chgDirs});
+                                              .genDirs = run.genDirs});
         EXPECT_FALSE(Exists(m_project / COutputTracker::ListingName(level)));
         return result;
     }
@@ -372,7 +385,8 @@ TEST_F(OutputTrackerTest, AppendListingWithoutTemporaryListingAppendsNothing) {
     WriteFile(m_project / COutputTracker::kRunListing, "before\r\n");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.AppendListing("s.scp", "lt0", true, m_listing), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " + (m_project / "lt0").string() +
+                                     " could not be read: no such file or directory.");
     EXPECT_EQ(List(COutputTracker::kRunListing), "before\r\n");
 }
 
@@ -494,7 +508,7 @@ TEST_F(OutputTrackerTest, AppendListingCutShortLeavesTheRunListingAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         COutputTracker tracker(m_project.string());
         const int result = tracker.AppendListing("s.scp", "lt0", true, m_listing);
-        ::_exit(result == 0 && tracker.Message() == LoadMessage(67) ? 0 : 1);
+        ::_exit(result == 0 && tracker.Message().starts_with(LoadMessage(67)) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -522,7 +536,9 @@ TEST_F(OutputTrackerTest, StartListsKeepsTheLastCompleteLists) {
     EXPECT_EQ(g_settings.Get("web", project_key::htmltop), "");
     fs::create_directories(m_project / "htmlgen.new" / "x");
     EXPECT_EQ(tracker.StartLists(), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "htmlgen.new").string() +
+                                     " could not be removed: is a directory.");
 }
 
 TEST_F(OutputTrackerTest, RotateLogs) {
@@ -552,57 +568,94 @@ TEST_F(OutputTrackerTest, RotateLogsFailsWhenAnOldListCannotBeReplaced) {
     WriteFile(m_project / "htmlgen.new", "newer\r\n");
     COutputTracker tracker(m_project.string());
     EXPECT_EQ(tracker.RotateLogs(), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "htmlgen.o").string() +
+                                     " could not be replaced: is a directory.");
     EXPECT_EQ(List("htmlgen.log"), "new\r\n");
 }
 
-TEST_F(OutputTrackerTest, WriteListAppendsEntriesAsTheyAre) {
+TEST_F(OutputTrackerTest, WriteListAppendsEachNameOnce) {
     COutputTracker tracker(m_project.string());
     ASSERT_EQ(tracker.WriteList({}, "htmlgen.log"), 1);
     EXPECT_EQ(List("htmlgen.log"), "");
-    ASSERT_EQ(tracker.WriteList(Entries({"a.html", "sub\\b.html"}), "htmlgen.log"), 1);
-    ASSERT_EQ(tracker.WriteList(Entries({"a.html"}), (m_project / "htmlgen.log").string()), 1);
-    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "sub\\b.html", "a.html"}));
+    ASSERT_EQ(tracker.WriteList(Entries({"a.html", "sub\\b.html", "a.html"}), "htmlgen.log"), 1);
+    ASSERT_EQ(
+        tracker.WriteList(Entries({"sub/b.html", "c.html"}), (m_project / "htmlgen.log").string()),
+        1);
+    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "sub\\b.html", "c.html"}));
+    // A last line without its line end is ended before the next name.
+    WriteFile(m_project / "htmlgen.log", "a.html");
+    ASSERT_EQ(tracker.WriteList(Entries({"b.html"}), "htmlgen.log"), 1);
+    EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "b.html"}));
 }
 
-TEST_F(OutputTrackerTest, MergeListAddsEachNameOnce) {
+// A change list gets each name once, in order, appended as it is written; names are compared
+// whole and normalised, and a list is read as the other list readers read it.
+TEST_F(OutputTrackerTest, ChangeListsAddEachNameOnce) {
     struct Case {
         const char* name;
         std::optional<std::string> before;  // nullopt: no file
-        std::vector<std::string> list;
-        std::optional<std::string> after;
+        std::vector<std::string_view> names;
+        std::string after;
     };
     const Case cases[] = {
-        {"no file, nothing changed", std::nullopt, {}, std::nullopt},
-        {"empty file, nothing changed", "", {}, std::nullopt},
-        {"blank lines only", " \r\n\r\n", Entries({"  "}), std::nullopt},
-        {"no file", std::nullopt, Entries({"a.html", "b.html", "a.html"}),
-         Lines({"a.html", "b.html"})},
-        {"known names skipped", Lines({"a.html"}), Entries({"a.html", "c.html"}),
+        {"no file", std::nullopt, {"a.html", "b.html", "a.html"}, Lines({"a.html", "b.html"})},
+        {"known names skipped",
+         Lines({"a.html"}),
+         {"a.html", "c.html"},
          Lines({"a.html", "c.html"})},
-        {"whole names", Lines({"my page.html", "sub/page.html"}), Entries({"page.html"}),
+        {"whole names",
+         Lines({"my page.html", "sub/page.html"}),
+         {"page.html"},
          Lines({"my page.html", "sub/page.html", "page.html"})},
-        {"compared normalised, kept as written", Lines({"sub\\a.html"}),
-         Entries({"sub/a.html", "./sub//a.html", ".\\b.html", "b.html"}),
+        {"compared normalised, kept as written",
+         Lines({"sub\\a.html"}),
+         {"sub/a.html", "./sub//a.html", ".\\b.html", "b.html"},
          Lines({"sub\\a.html", ".\\b.html"})},
-        {"LF and lone CR read", "a.html\nb.html\r", Entries({"a.html", "b.html"}),
-         "a.html\nb.html\r"},
-        {"trailing blanks ignored", Lines({"a.html  "}), {"a.html \t\r\n"}, Lines({"a.html  "})},
-        {"nothing new keeps the file", Lines({"a.html"}), {}, Lines({"a.html"})},
+        {"LF and lone CR read, the last line ended",
+         "a.html\nb.html\r",
+         {"a.html", "b.html", "c.html"},
+         "a.html\nb.html\r\r\nc.html\r\n"},
+        {"trailing blanks ignored", Lines({"a.html  "}), {"a.html"}, Lines({"a.html  "})},
     };
+    const fs::path file = m_project / "htmlgen.chg";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = m_project / "htmlgen.chg";
         fs::remove(file);
         if (c.before) WriteFile(file, *c.before);
-        COutputTracker tracker(m_project.string());
-        EXPECT_EQ(tracker.MergeList(c.list, "htmlgen.chg"), 1);
+        CChangeLists changes;
+        for (const std::string_view name : c.names) {
+            bool added = false;
+            EXPECT_EQ(changes.Add(file.string(), name, added), 1);
+        }
         EXPECT_EQ(FileBytes(file), c.after);
     }
+    // A list that changed since it was read is read again: a name someone else added is not
+    // added twice, and a list put in the place of the old one is the one added to.
+    fs::remove(file);
+    CChangeLists changes;
+    bool added = false;
+    ASSERT_EQ(changes.Add(file.string(), "a.html", added), 1);
+    EXPECT_TRUE(added);
+    CChangeLists other;
+    ASSERT_EQ(other.Add(file.string(), "b.html", added), 1);
+    ASSERT_EQ(changes.Add(file.string(), "b.html", added), 1);
+    EXPECT_FALSE(added);
+    WriteFile(m_project / "replacement", Lines({"x.html", "y.html"}));
+    fs::rename(m_project / "replacement", file);
+    ASSERT_EQ(changes.Add(file.string(), "a.html", added), 1);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(FileBytes(file), Lines({"x.html", "y.html", "a.html"}));
+    // A name taken back out again leaves the others.
+    changes.Withdraw(file.string(), "y.html");
+    EXPECT_EQ(FileBytes(file), Lines({"x.html", "a.html"}));
+    ASSERT_EQ(changes.Add(file.string(), "y.html", added), 1);
+    EXPECT_EQ(FileBytes(file), Lines({"x.html", "a.html", "y.html"}));
 }
 
-// A list that cannot be written fails with ERROR 67 (a list file whose name is taken by a
-// directory, a device that refuses the bytes).
+// A list that cannot be written fails with ERROR 67, the file named with the system's reason (a
+// list file whose name is taken by a directory, a missing directory, a device that refuses the
+// bytes).
 TEST_F(OutputTrackerTest, WriteFailuresAreFailures) {
     fs::create_directories(m_project / "htmlgen.log");
     fs::create_directories(m_project / "htmlgen.chg");
@@ -612,63 +665,93 @@ TEST_F(OutputTrackerTest, WriteFailuresAreFailures) {
     struct Case {
         const char* name;
         std::function<int()> operation;
+        std::string file;
+        const char* reason;
     };
     const std::vector<std::string> list = Entries({"a.html"});
     const Case cases[] = {
-        {"WriteList onto a directory", [&] { return tracker.WriteList(list, "htmlgen.log"); }},
-        {"WriteList onto a full device", [&] { return tracker.WriteList(list, "/dev/full"); }},
-        {"MergeList onto a directory", [&] { return tracker.MergeList(list, "htmlgen.chg"); }},
+        {"WriteList onto a directory", [&] { return tracker.WriteList(list, "htmlgen.log"); },
+         "htmlgen.log", "read: is a directory"},
+        {"WriteList into a missing directory",
+         [&] { return tracker.WriteList(list, "missing/htmlgen.new"); }, "missing/htmlgen.new",
+         "written: no such file or directory"},
+        {"RemoveFromList onto a directory",
+         [&] { return tracker.RemoveFromList("a.html", "htmlgen.chg"); }, "htmlgen.chg",
+         "read: is a directory"},
         {"AppendListing onto a full device",
-         [&] { return tracker.AppendListing("s.scp", "lt0", true, m_listing); }},
+         [&] { return tracker.AppendListing("s.scp", "lt0", true, m_listing); }, "listfile.txt",
+         "written: no space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.operation(), 0);
-        EXPECT_EQ(tracker.Message(), LoadMessage(67));
+        EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                         (m_project / c.file).string() + " could not be " +
+                                         c.reason + ".");
     }
     // The temporary listing stays when its section could not be written.
     EXPECT_TRUE(Exists(m_project / "lt0"));
+
+    CChangeLists changes;
+    bool added = false;
+    EXPECT_EQ(changes.Add((m_project / "htmlgen.chg").string(), "a.html", added), 0);
+    EXPECT_EQ(changes.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "htmlgen.chg").string() +
+                                     " could not be read: is a directory.");
 }
 
 // A write cut short (here by the file size limit, in a child process) leaves the list as it was
-// before the call.
+// before the call, or no list where there was none.
 TEST_F(OutputTrackerTest, ShortWriteLeavesNoPartialEntry) {
-    const std::string before = Lines({"a.html"});
     const std::vector<std::string> list = Entries({"long-name.html"});
+    const fs::path file = m_project / "htmlgen.log";
     struct Case {
         const char* name;
-        std::function<int(COutputTracker&)> operation;
+        std::optional<std::string> before;
+        // The operation's message: "" when it succeeded.
+        std::function<std::string()> operation;
+    };
+    const auto writeList = [&] {
+        COutputTracker tracker(m_project.string());
+        return tracker.WriteList(list, "htmlgen.log") ? std::string() : tracker.Message();
+    };
+    const auto addChange = [&] {
+        CChangeLists changes;
+        bool added = false;
+        return changes.Add(file.string(), "long-name.html", added) ? std::string()
+                                                                   : changes.Message();
     };
     const Case cases[] = {
-        {"WriteList", [&](COutputTracker& t) { return t.WriteList(list, "htmlgen.log"); }},
-        {"MergeList", [&](COutputTracker& t) { return t.MergeList(list, "htmlgen.log"); }},
+        {"WriteList", Lines({"a.html"}), writeList},
+        {"a change list", Lines({"a.html"}), addChange},
+        {"a new change list", std::nullopt, addChange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(m_project / "htmlgen.log", before);
+        fs::remove(file);
+        if (c.before) WriteFile(file, *c.before);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{before.size() + 5, before.size() + 5};
+            const rlim_t size = c.before.value_or("").size() + 5;
+            const rlimit limit{size, size};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            COutputTracker tracker(m_project.string());
-            const int result = c.operation(tracker);
-            ::_exit(result == 0 && tracker.Message() == LoadMessage(67) ? 0 : 1);
+            const std::string message = c.operation();
+            ::_exit(message.starts_with(LoadMessage(67)) ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(List("htmlgen.log"), before);
+        EXPECT_EQ(FileBytes(file), c.before);
     }
 }
 
-// Steps 1-2 of a run's end all run; the first failure is the message, and a top-level run then
-// writes no output list.
-TEST_F(OutputTrackerTest, FinishRunRunsBothMergesAfterAFailure) {
+// A run listing that cannot be written fails the run's end, names the file, and a top-level run
+// then writes no output list.
+TEST_F(OutputTrackerTest, FinishRunWritesNoListAfterAFailedListing) {
     fs::create_symlink("/dev/full", m_project / COutputTracker::kRunListing);
-    fs::create_directories(m_project / "htmlgen.chg");
     WriteFile(m_project / "lt0", "line\r\n");
     const std::vector<std::string> pages = Entries({"a.html"});
     const std::vector<std::string> dirs = Entries({"d"});
@@ -677,12 +760,11 @@ TEST_F(OutputTrackerTest, FinishRunRunsBothMergesAfterAFailure) {
                                  .succeeded = true,
                                  .listing = true,
                                  .genFiles = pages,
-                                 .chgFiles = pages,
-                                 .genDirs = dirs,
-                                 .chgDirs = dirs}),
+                                 .genDirs = dirs}),
               0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67));
-    EXPECT_EQ(List("dirgen.chg"), Lines({"d"}));
+    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                     (m_project / "listfile.txt").string() +
+                                     " could not be written: no space left on device.");
     for (const char* unwritten : {"htmlgen.log", "dirgen.log", "htmlgen.new", "dirgen.new"}) {
         SCOPED_TRACE(unwritten);
         EXPECT_FALSE(Exists(m_project / unwritten));

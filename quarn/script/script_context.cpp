@@ -11,6 +11,7 @@
 
 #include "platform/c_locale.h"
 #include "platform/clock.h"
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/output_change.h"
 #include "quarn/services/messages.h"
@@ -434,7 +435,8 @@ int CScriptContext::GetColumn(int column, int level) {
     return result;
 }
 
-int CScriptContext::ExportRecordset(std::string_view name, int rows, int dir) {
+int CScriptContext::ExportRecordset(std::string_view name, int rows, int dir,
+                                    CChangeRecord* change) {
     if (m_nDsTop < 0) return Fail(5);
     return GuardMemory([&] {
         const std::string file(name);
@@ -459,6 +461,10 @@ int CScriptContext::ExportRecordset(std::string_view name, int rows, int dir) {
             }
         }
         if (OutputUnchanged(dir, file, buffer.GetWrittenText())) return 2;
+        if (change && !change->Record()) {
+            m_strMessage = change->Message();
+            return 0;
+        }
         if (const int nError = WriteExportFile(dir, file, buffer.GetWrittenText()))
             return Fail(nError);
         return 1;

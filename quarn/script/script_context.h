@@ -28,6 +28,8 @@
 #include "quarn/script/number_text.h"
 #include "quarn/services/odbc_recordset.h"
 
+class CChangeRecord;
+
 class CScriptContext : public CExprEvaluator {
 public:
     static constexpr int kMaxDatasources = 10;
@@ -115,7 +117,10 @@ public:
     // 1 written; 2 when the file already holds exactly that text (and the project key
     // resetupload is 0), left untouched; 0 with ERROR 5 (no source), 4 (cannot create), 6 (write
     // or close failed), 35 (memory) or the recordset's message, and then nothing is written.
-    int ExportRecordset(std::string_view name, int rows, int dir = AT_FDCWD);
+    // A `change` is recorded before the file is written; when that fails (0 with its message),
+    // nothing is written.
+    int ExportRecordset(std::string_view name, int rows, int dir = AT_FDCWD,
+                        CChangeRecord* change = nullptr);
 
     // --- Substitution ---
     // Expands escapes and references of `text` into m_strMessage (m_strValue is left as it was).

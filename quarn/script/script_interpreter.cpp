@@ -84,6 +84,7 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     m_pListArchive = nullptr;
     m_pFtp = nullptr;
     m_bInErrorHandler = 0;
+    m_bCutShort = false;
     m_nBlockDepth = 0;
     ResetDatasources();
 
@@ -100,7 +101,7 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     const std::string listingName = COutputTracker::ListingName(level);
     CListingArchive archive(*m_pListingBudget);
     if (!archive.Open(listingName)) {
-        Fail(67);
+        m_strMessage = COutputTracker::FileFault(listingName, "written", errno);
         SetCaptionTo({});
         return 0;
     }
@@ -132,7 +133,8 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     // A listing that lost bytes is not folded into the run listing as if it were whole.
     const bool listingWritten = archive.Close() != 0;
     if (listing && !listingWritten) {
-        if (result != 0) Fail(67);
+        if (result != 0)
+            m_strMessage = COutputTracker::FileFault(listingName, "written", archive.Cause());
         result = 0;
     }
 
@@ -143,10 +145,9 @@ int CScriptInterpreter::RunScript(std::string_view path, int level) {
     record.listing = listing && listingWritten;
     record.listingCut = archive.Cut();
     record.listingBudget = m_pListingBudget;
+    record.cutShort = m_bCutShort;
     record.genFiles = m_astrGenFiles;
-    record.chgFiles = m_astrChgFiles;
     record.genDirs = m_astrGenDirs;
-    record.chgDirs = m_astrChgDirs;
     if (!tracker.FinishRun(record)) {
         m_strMessage = tracker.Message();
         return 0;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/script/listing_archive.h"
 #include "quarn/script/output_root.h"
 #include "quarn/script/script_arg_parser.h"
@@ -86,6 +87,8 @@ public:
     std::vector<std::string> m_astrChgFiles;
     std::vector<std::string> m_astrGenDirs;
     std::vector<std::string> m_astrChgDirs;
+    // The change lists as this run adds to them, each change before it is made.
+    CChangeLists m_changeLists;
     std::vector<std::string> m_astrIncludeMap;
     std::string m_strExpanded;
     int m_bEntities = 0;
@@ -94,6 +97,9 @@ public:
     int m_nLevel = 0;
     int m_nLineMode = 0;
     int m_bInErrorHandler = 0;
+    // An error cut the run's work short and it went on (its handler answered ignore): the run's
+    // lists then keep what the last complete run made.
+    bool m_bCutShort = false;
     std::vector<std::string> m_astrKeywords;
     std::string m_strBlockFuncs;
     std::string m_strCloser;

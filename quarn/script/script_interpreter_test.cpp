@@ -126,15 +126,16 @@ TEST_F(ScriptInterpreterTest, FailureKeepsResetUpload) {
     EXPECT_EQ(m_project.LastErrorLine(), 2);
 }
 
-// A failed child's pages stay listed for its parent; a failed top-level run leaves the lists of
-// the last one that completed.
+// A failed child's pages stay listed for its parent, with those of the last complete lists (its
+// failure cut the work short); a failed top-level run leaves the lists of the last one that
+// completed and drops the pending ones.
 TEST_F(ScriptInterpreterTest, FailedRunsKeepTheLastCompleteLists) {
     ASSERT_EQ(m_project.Run(OnPage("a")).result, 1);
     ASSERT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
     ASSERT_TRUE(m_project.WriteFile(ScriptTestProject::kScriptName, "&html(\"q.html\",2){b}\r\n{"));
     const ScriptRun child = m_project.RunFile(ScriptTestProject::kScriptName, 1);
     EXPECT_EQ(child.result, 0);
-    EXPECT_EQ(m_project.ReadFile("htmlgen.new"), "q.html\r\n");
+    EXPECT_EQ(m_project.ReadFile("htmlgen.new"), "q.html\r\np.html\r\n");
     EXPECT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
 
     const ScriptRun top = m_project.RunFile(ScriptTestProject::kScriptName, 0);
@@ -143,6 +144,98 @@ TEST_F(ScriptInterpreterTest, FailedRunsKeepTheLastCompleteLists) {
     EXPECT_FALSE(m_project.Exists("htmlgen.new"));
     EXPECT_FALSE(m_project.Exists("htmlgen.o"));
     EXPECT_TRUE(m_project.Exists("html/p.html"));
+}
+
+// A run in which an error cut work short (a failed child that its parent's handler ignored, an
+// error ignored in the run itself) deletes nothing that the last complete run made, locally or
+// through its lists: "c.html" and its directory stay on disk and listed. A retry that succeeded
+// cut nothing short. The next run that completes with nothing cut short deletes them.
+TEST_F(ScriptInterpreterTest, ARunCutShortDeletesNothingStale) {
+    const std::string connect =
+        m_project.AddSqliteDatabase("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);");
+    ASSERT_FALSE(connect.empty());
+    const std::string source = "&datasource(\"" + connect + "\")";
+    const std::string ignore = "&defsub(\"on_error\"){&ignore()}";
+    const std::string pageA = "&html(\"a.html\", 2){A}";
+    const std::string pageB = "&html(\"b.html\", 2){B}";
+    const std::string partC = "&directory(\"dc\")&html(\"dc/c.html\", 2){C}";
+    struct Case {
+        const char* name;
+        std::string whole;     // main.scp of the first run, which makes a, b and dc/c
+        std::string cut;       // main.scp of the second run
+        std::string child;     // child.scp of the first run
+        std::string cutChild;  // child.scp of the second run
+        bool keepsC;
+    };
+    const Case cases[] = {
+        {"a failed child, ignored", ignore + pageA + "&runscript(\"child.scp\")",
+         ignore + pageA + "&runscript(\"child.scp\")", pageB + partC, pageB + "&die()" + partC,
+         true},
+        {"an error ignored in the run",
+         source + ignore + pageA + pageB + "&sql(\"SELECT * FROM t\"){" + partC + "}",
+         source + ignore + pageA + pageB + "&sql(\"SELECT * FROM missing\"){" + partC + "}", "", "",
+         true},
+        {"a retry that succeeded", source + pageA + pageB + partC,
+         source + "&defsub(\"on_error\"){&sqlnr(\"CREATE TABLE later (a INTEGER)\")&retry()}" +
+             pageA + pageB + "&sql(\"SELECT * FROM later\"){}",
+         "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_project.PathOf("html"));
+        std::filesystem::create_directory(m_project.PathOf("html"));
+        for (const char* list : {"htmlgen.log", "htmlgen.o", "dirgen.log", "dirgen.o"})
+            std::filesystem::remove(m_project.PathOf(list));
+        ASSERT_TRUE(m_project.WriteFile("child.scp", c.child));
+        ASSERT_EQ(m_project.Run(c.whole, "main.scp").result, 1);
+        ASSERT_TRUE(m_project.Page("dc/c.html"));
+
+        ASSERT_TRUE(m_project.WriteFile("child.scp", c.cutChild));
+        const ScriptRun cut = m_project.Run(c.cut, "main.scp");
+        EXPECT_EQ(cut.result, 1);
+        EXPECT_EQ(cut.message, kComplete);
+        EXPECT_EQ(m_project.Page("dc/c.html").has_value(), c.keepsC);
+        EXPECT_EQ(m_project.GeneratedFiles().find("dc/c.html") != std::string::npos, c.keepsC);
+        EXPECT_EQ(m_project.ReadFile("dirgen.log").value_or("").find("dc") != std::string::npos,
+                  c.keepsC);
+        EXPECT_TRUE(m_project.Page("a.html"));
+        EXPECT_TRUE(m_project.Page("b.html"));
+        EXPECT_FALSE(m_project.Exists("htmlgen.new"));
+        EXPECT_FALSE(m_project.Exists("dirgen.new"));
+
+        const ScriptRun clean = m_project.Run(pageA + pageB, "main.scp");
+        EXPECT_EQ(clean.result, 1) << clean.message;
+        EXPECT_FALSE(m_project.Exists("html/dc"));
+        EXPECT_EQ(m_project.GeneratedFiles(), "a.html\r\nb.html\r\n");
+        EXPECT_EQ(m_project.ReadFile("dirgen.log"), "");
+    }
+}
+
+// The pending lists belong to the job that wrote them: a top-level run that fails, after a child
+// that failed or one that completed, leaves none behind.
+TEST_F(ScriptInterpreterTest, PendingListsEndWithTheirRun) {
+    ASSERT_EQ(m_project.Run(OnPage("a")).result, 1);
+    struct Case {
+        const char* name;
+        std::string child;
+        std::string main;
+    };
+    const Case cases[] = {
+        {"a failed child", "&directory(\"d\")&html(\"c.html\"){c}&die()",
+         "&runscript(\"child.scp\")"},
+        {"a complete child, then an error", "&directory(\"d\")&html(\"c.html\"){c}",
+         "&runscript(\"child.scp\")&die()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_project.WriteFile("child.scp", c.child));
+        const ScriptRun run = m_project.Run(c.main, "main.scp");
+        EXPECT_EQ(run.result, 0);
+        EXPECT_FALSE(m_project.Exists("htmlgen.new"));
+        EXPECT_FALSE(m_project.Exists("dirgen.new"));
+        EXPECT_EQ(m_project.GeneratedFiles(), "p.html\r\n");
+        EXPECT_TRUE(m_project.Page("c.html"));
+    }
 }
 
 // A relative root is taken from the current directory, the project's.
@@ -192,7 +285,8 @@ TEST_F(ScriptInterpreterTest, ListingThatCannotBeCreatedFails) {
     const ScriptRun run = m_project.Run("");
     SetFrameCaptionHook({});
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("lt0") + " could not be written: is a directory.");
     EXPECT_EQ(captions, std::vector<std::string>{"Quarn Pro"});
 }
 
@@ -200,7 +294,9 @@ TEST_F(ScriptInterpreterTest, ListingThatLosesBytesFailsTheRun) {
     ASSERT_EQ(::symlink("/dev/full", m_project.PathOf("lt0").c_str()), 0);
     const ScriptRun run = m_project.Run(OnPage("text for the listing"));
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("lt0") +
+                               " could not be written: no space left on device.");
     // The partial listing is not folded into the run listing as if it were whole.
     EXPECT_EQ(m_project.Listing().find("text for the listing"), std::string::npos);
 }
@@ -250,7 +346,9 @@ TEST_F(ScriptInterpreterTest, ListsThatCannotStartStopTheRun) {
     ASSERT_TRUE(m_project.WriteFile("htmlgen.new/keep", ""));
     const ScriptRun run = m_project.Run("");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing.");
+    EXPECT_EQ(run.message, "ERROR 67- file could not be opened for writing. The file " +
+                               m_project.PathOf("htmlgen.new") +
+                               " could not be removed: is a directory.");
 }
 
 // The job that runs a script clears the flag; a run at any level stops on a set one.

@@ -220,16 +220,6 @@ constexpr Known kKnownBroken[] = {
      "(rename|unlink) projects/default/(htmlgen|dirgen)\\.(log|o)", "rule 3: .*",
      "the output lists rotated halfway: the next publish keeps the removed pages in html/ "
      "(the server's copies are deleted)"},
-    {".*PublishChanged", "Enospc|Eio|FullDisk", "(open|write) projects/default/htmlgen\\.chg",
-     "rule 3: .*",
-     "the change list is lost: the next publish sends nothing and the server keeps the old, "
-     "removed and missing pages"},
-    {".*PublishChanged", "FullDisk|Kill",
-     "(openat|write|close|rename) projects/default/html/.*|.* projects/default/"
-     "(lt1|listfile\\.txt|htmlgen\\.chg)",
-     "rule 3: .*",
-     "killed after pages were replaced and before the change list took them: the next "
-     "publish does not send them"},
 };
 
 bool Matches(const char* pattern, std::string_view text) {
@@ -543,18 +533,25 @@ protected:
         return "";
     }
 
+    // The system's reason may stand within a sentence, with a small first letter.
     static bool NamesCause(Kind kind, const std::string& line) {
         switch (kind) {
             case Kind::kEnospc:
             case Kind::kFullDisk:
-                return line.find("No space left on device") != std::string::npos;
+                return HoldsReason(line, "No space left on device");
             case Kind::kEio:
-                return line.find("Input/output error") != std::string::npos;
+                return HoldsReason(line, "Input/output error");
             case Kind::kFtpError:
                 return line.find("451 Fault injected") != std::string::npos;
             default:
                 return true;
         }
+    }
+
+    static bool HoldsReason(const std::string& line, std::string reason) {
+        if (line.find(reason) != std::string::npos) return true;
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+        return line.find(reason) != std::string::npos;
     }
 
     // The failed operation of the trace, with its path below the program directory, its

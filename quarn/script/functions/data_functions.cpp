@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_bytes.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/functions/function_support.h"
@@ -17,6 +18,7 @@
 #include "quarn/script/output_change.h"
 #include "quarn/script/output_path.h"
 #include "quarn/script/output_root.h"
+#include "quarn/script/output_tracker.h"
 #include "shared/output_buffer.h"
 
 using namespace script_functions;
@@ -282,9 +284,10 @@ ScriptResult CFnExport::Execute() {
     OutputPlace place;
     if (!PlaceBelowHtmlRoot(in, *name, 4, root, place)) return kFailed;
     in.m_astrGenFiles.push_back(ListEntry(*name));
-    const int result = in.ExportRecordset(place.name, rows, place.dir);
+    CChangeRecord change(in.m_changeLists, COutputTracker::kFilesChanged, *name);
+    const int result = in.ExportRecordset(place.name, rows, place.dir, &change);
     if (result == 0) return kFailed;
-    if (result == 1) in.m_astrChgFiles.push_back(ListEntry(*name));
+    if (result == 1) change.Confirm(in.m_astrChgFiles);
     in.WriteList("Recordset exported to file " + Quoted(written) + ".\r\n");
     return kDone;
 }
@@ -345,9 +348,14 @@ ScriptResult CFnDatawrite::Execute() {
     OutputPlace place;
     if (!PlaceBelowHtmlRoot(in, *name, 63, root, place)) return kFailed;
     if (!OutputUnchanged(place.dir, place.name, data)) {
+        CChangeRecord change(in.m_changeLists, COutputTracker::kFilesChanged, *name);
+        if (!change.Record()) {
+            in.m_strMessage = change.Message();
+            return kFailed;
+        }
         // Through a temporary, so a failed write leaves the old file whole and out of the list.
         if (!CFileReplacement::ReplaceWith(place.dir, place.name, data)) return Fail(in, 63);
-        in.m_astrChgFiles.push_back(ListEntry(*name));
+        change.Confirm(in.m_astrChgFiles);
     }
     in.WriteList("Data written to file " + written + ".\r\n");
     return kDone;

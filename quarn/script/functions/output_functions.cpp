@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quarn/script/change_lists.h"
 #include "quarn/script/file_replacement.h"
 #include "quarn/script/functions/function_support.h"
 #include "quarn/script/name_list.h"
@@ -16,6 +17,7 @@
 #include "quarn/script/output_guards.h"
 #include "quarn/script/output_path.h"
 #include "quarn/script/output_root.h"
+#include "quarn/script/output_tracker.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "shared/output_buffer.h"
@@ -38,14 +40,20 @@ enum class DirectoryMade { kFailed, kFound, kMade };
 
 // Makes the directory `normal` (one level) below the HTML root unless it is there already. A
 // directory it would land in outside the root, through a link, is refused with ERROR 95, and one
-// that is not a directory afterwards with ERROR 122.
-DirectoryMade MakeDirectoryBelowRoot(CScriptInterpreter& interp, const std::string& normal) {
+// that is not a directory afterwards with ERROR 122. A `change` is recorded before the directory
+// is made; when that fails, the directory is not made.
+DirectoryMade MakeDirectoryBelowRoot(CScriptInterpreter& interp, const std::string& normal,
+                                     CChangeRecord* change = nullptr) {
     std::string root;
     OutputPlace place;
     if (!PlaceBelowHtmlRoot(interp, normal, 122, root, place)) return DirectoryMade::kFailed;
     PlaceResult found = interp.m_outputRoot.DirectoryAt(root, place);
     if (found == PlaceResult::kPlaced) return DirectoryMade::kFound;
     if (found == PlaceResult::kNoDirectory) {
+        if (change && !change->Record()) {
+            interp.m_strMessage = change->Message();
+            return DirectoryMade::kFailed;
+        }
         ::mkdirat(place.dir, place.name.c_str(), 0777);
         found = interp.m_outputRoot.DirectoryAt(root, place);
         if (found == PlaceResult::kPlaced) return DirectoryMade::kMade;
@@ -148,7 +156,7 @@ ScriptResult CFnHtml::Execute() {
     CompactPage(buffer, flags);
 
     switch (StorePage(interp.m_outputRoot, interp.HtmlRootDir(), *normal, buffer.GetWrittenText(),
-                      interp.m_astrChgFiles)) {
+                      interp.m_changeLists, interp.m_astrChgFiles, interp.m_strMessage)) {
         case PageStore::kStored:
             interp.WriteList("HTML file " + Quoted(name) + " closed\r\n");
             return result;
@@ -156,10 +164,11 @@ ScriptResult CFnHtml::Execute() {
             return Fail(interp, 95);
         case PageStore::kRootUnusable:
             return Fail(interp, 94);
+        case PageStore::kNotRecorded:
         case PageStore::kNotWritten:
             break;
     }
-    return Fail(interp, 81);
+    return script_result::kFailed;
 }
 
 ScriptResult CFnDirectory::Execute() {
@@ -172,10 +181,17 @@ ScriptResult CFnDirectory::Execute() {
     interp.m_astrGenDirs.push_back(ListEntry(*normal));
     interp.WriteList("Creating " + Quoted(name) + "  directory.\r\n");
 
-    const DirectoryMade made = MakeDirectoryBelowRoot(interp, *normal);
+    CChangeRecord change(interp.m_changeLists, COutputTracker::kDirsChanged, *normal);
+    const DirectoryMade made = MakeDirectoryBelowRoot(interp, *normal, &change);
     if (made == DirectoryMade::kFailed) return script_result::kFailed;
-    if (made == DirectoryMade::kFound && !ResetUploadSet()) return script_result::kDone;
-    interp.m_astrChgDirs.push_back(ListEntry(*normal));
+    if (made == DirectoryMade::kFound) {
+        if (!ResetUploadSet()) return script_result::kDone;
+        if (!change.Record()) {
+            interp.m_strMessage = change.Message();
+            return script_result::kFailed;
+        }
+    }
+    change.Confirm(interp.m_astrChgDirs);
     return script_result::kDone;
 }
 
@@ -236,8 +252,13 @@ ScriptResult CFnFilelink::Execute() {
     const bool changed =
         !sameFile && !FilesEqual(CReadOnlyFile(sourcePath), CReadOnlyFile(target.dir, target.name));
     if (changed || ResetUploadSet()) {
+        CChangeRecord change(interp.m_changeLists, COutputTracker::kFilesChanged, *normal);
+        if (!change.Record()) {
+            interp.m_strMessage = change.Message();
+            return script_result::kFailed;
+        }
         if (changed && !CopyFile(source, target)) return Fail(interp, 12);
-        interp.m_astrChgFiles.push_back(ListEntry(*normal));
+        change.Confirm(interp.m_astrChgFiles);
     }
     interp.WriteList(targetName + " linked.");
     return script_result::kDone;

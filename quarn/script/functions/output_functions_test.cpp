@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -416,15 +418,18 @@ TEST_F(OutputFunctionsTest, PageThatCannotBeWrittenFails) {
     struct Case {
         const char* script;
         const char* page;
+        const char* reason;
     } cases[] = {
-        {"&html(\"missing/a.html\"){x}", "missing/a.html"},
-        {"&html(\"dir.html\"){x}", "dir.html"},
+        {"&html(\"missing/a.html\"){x}", "missing/a.html", "no such file or directory"},
+        {"&html(\"dir.html\"){x}", "dir.html", "is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         const OutputRun run = Run(c.script);
         EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(run.message, kPageNotWritten);
+        EXPECT_EQ(run.message, kPageNotWritten + " The file " +
+                                   m_project.PathOf("html/" + std::string(c.page)) +
+                                   " could not be written: " + c.reason + ".");
         EXPECT_EQ(run.genFiles, Names{std::string(c.page) + "\r\n"});
         EXPECT_EQ(run.chgFiles, Names{});
     }
@@ -441,10 +446,73 @@ TEST_F(OutputFunctionsTest, FailedWriteLeavesOldPageWholeAndUnlisted) {
         run = Run("&html(\"a.html\", 2){?v?}", {{"v", std::string(10000, 'n')}});
     }
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.message, kPageNotWritten);
+    EXPECT_EQ(run.message, kPageNotWritten + " The file " + m_project.PathOf("html/a.html") +
+                               " could not be written: file too large.");
     EXPECT_EQ(run.chgFiles, Names{});
     EXPECT_EQ(Page("a.html"), "old");
     EXPECT_FALSE(m_project.Exists("htmlgen.chg"));
+}
+
+// Every output built-in puts its change on the change list before it writes: when the list
+// cannot be written (here the file size limit refuses it, as a full disk would), the output stays
+// as it was, the list stays whole and the run fails naming the list and the reason. Once the list
+// can be written, the change is made and listed. A list that was only added to in place lost the
+// change while the output was new already, or was left empty.
+TEST_F(OutputFunctionsTest, AChangeIsOnRecordBeforeItsOutput) {
+    m_project.SetProjectKey(project_key::listen, 0);  // the listing would meet the limit too
+    std::string bigList;
+    for (int i = 0; bigList.size() <= 4096; ++i)
+        bigList += "old" + std::to_string(i) + ".html\r\n";
+    const std::string longName = std::string(200, 'p') + ".html";
+    struct Case {
+        std::string script;
+        std::string list;
+        std::optional<std::string> listBefore;  // nullopt: no list yet
+        rlim_t limit;
+        std::string output;
+        std::optional<std::string> outputBefore;  // nullopt: none yet
+    };
+    const Case cases[] = {
+        {"&html(\"a.html\",2){new}", "htmlgen.chg", bigList, 4096, "a.html", "old"},
+        {"&html(\"?n?\",2){new}", "htmlgen.chg", std::nullopt, 100, longName, "old"},
+        {"&filelink(\"src.txt\", \"b.txt\")", "htmlgen.chg", bigList, 4096, "b.txt", "old"},
+        {"&datawrite(\"c.txt\", ?v?)", "htmlgen.chg", bigList, 4096, "c.txt", "old"},
+        {"&directory(\"d\")", "dirgen.chg", bigList, 4096, "d", std::nullopt},
+    };
+    ASSERT_TRUE(m_project.WriteFile("html/src.txt", "new"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::filesystem::remove(m_project.PathOf(c.list));
+        if (c.listBefore) {
+            ASSERT_TRUE(m_project.WriteFile(c.list, *c.listBefore));
+        }
+        if (c.outputBefore) {
+            ASSERT_TRUE(m_project.WriteFile("html/" + c.output, *c.outputBefore));
+        }
+        OutputRun refused;
+        {
+            const FileSizeLimit limit(c.limit);
+            refused = Run(c.script, {{"v", "new"}, {"n", longName}});
+        }
+        EXPECT_EQ(refused.result, 0);
+        EXPECT_EQ(refused.message, "ERROR 67- file could not be opened for writing. The file " +
+                                       m_project.PathOf(c.list) +
+                                       " could not be written: file too large.");
+        if (c.outputBefore) {
+            EXPECT_EQ(m_project.Page(c.output), c.outputBefore);
+        } else {
+            EXPECT_FALSE(m_project.Exists("html/" + c.output));
+        }
+        EXPECT_EQ(m_project.ReadFile(c.list), c.listBefore);
+
+        const OutputRun made = Run(c.script, {{"v", "new"}, {"n", longName}});
+        EXPECT_EQ(made.result, 1) << made.message;
+        EXPECT_TRUE(m_project.Exists("html/" + c.output));
+        if (c.outputBefore) {
+            EXPECT_EQ(Page(c.output), "new");
+        }
+        EXPECT_EQ(m_project.ReadFile(c.list), c.listBefore.value_or("") + c.output + "\r\n");
+    }
 }
 
 TEST_F(OutputFunctionsTest, MissingRootFailsEveryOutputCall) {

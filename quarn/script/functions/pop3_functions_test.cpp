@@ -83,7 +83,11 @@ protected:
     }
 
     Outcome Run(ScriptedFtpServer& server, std::string_view script) {
-        EXPECT_TRUE(server.Start()) << server.Failure();
+        // A script that retries would reconnect to a server that is not there for ever.
+        if (!server.Start()) {
+            ADD_FAILURE() << server.Failure();
+            return {};
+        }
         Outcome outcome = RunScript(m_project, script);
         EXPECT_TRUE(server.WaitDone()) << server.Failure();
         return outcome;
