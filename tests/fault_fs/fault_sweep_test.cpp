@@ -205,11 +205,13 @@ struct Known {
     const char* seen;
 };
 
-constexpr const char* kUnnamedCause = "rule 1: the (message|answer) does not name the cause.*";
+// The upload's own list files (the uploaded lists, the change lists it rewrites) that cannot be
+// written: on a full disk this is the message of most points, whatever step first failed.
+constexpr const char* kUnnamedCause =
+    "rule 1: the (message|answer) does not name the cause.*ERROR 28- upload list file.*";
 constexpr const char* kUnnamedCauseSeen =
-    "\"ERROR 67- file could not be opened for writing.\", \"ERROR 81- unable to write HTML file "
-    "to disk. Check directory path.\", \"ERROR 28- upload list file could not be opened.\": "
-    "neither the file nor the system's reason";
+    "\"ERROR 28- upload list file could not be opened.\": neither the file nor the system's "
+    "reason";
 
 constexpr Known kKnownBroken[] = {
     {".*", "Enospc|Eio|FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
