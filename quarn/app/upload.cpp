@@ -332,7 +332,9 @@ int CUploadJob::Change(CFtpClient& ftp, const ServerChange& change, const std::s
     // Servers answer 550 both to a name that is missing and to one they will not touch: a page
     // already gone, or a directory already there, is what the command was for.
     if (presence == (change.makes ? Presence::kThere : Presence::kGone)) return 1;
-    const std::string text = "The server refused to " + Quoted(change.refusal, name) + ": " + reply;
+    std::string text = "The server refused to " + Quoted(change.refusal, name) + ": " + reply;
+    // A check answered with neither the name nor its absence is why the refusal stands.
+    if (presence == Presence::kUnknown) text += " It could not be checked: " + ftp.GetMessage();
     SetStatusText(text);
     if (g_settings.GetGlobal(global_key::logen) != 0) AppendEventLog(m_strProject, text);
     if (m_nRefusals++ == 0) m_strFirstRefusal = text;

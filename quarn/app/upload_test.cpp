@@ -992,8 +992,8 @@ TEST_F(UploadTest, RefusedDeletionIsNamedAndStaysOnRecord) {
 }
 
 // A refused MKD is checked by changing into the directory and back to the upload directory (PWD,
-// its quotes doubled): a directory that is there is no fault; one that is not is named, and the
-// upload fails before any file is sent.
+// its quotes doubled): a directory that is there is no fault; one that is not, or whose check the
+// server refuses too, is named with the replies, and the upload fails before any file is sent.
 TEST_F(UploadTest, RefusedMakeDirectoryIsNamedBeforeAnyTransfer) {
     fixtures::ScriptedFtpServer server;
     ScriptLogOn(server);
@@ -1004,12 +1004,14 @@ TEST_F(UploadTest, RefusedMakeDirectoryIsNamedBeforeAnyTransfer) {
     server.Expect("MKD new").Reply("550 Permission denied.");
     server.Expect("CWD new").Reply("550 No such directory.");
     server.Expect("MKD new/deeper").Reply("257 \"/my \"\"site\"\"/new/deeper\" created");
+    server.Expect("MKD busy").Reply("550 Exists.");
+    server.Expect("CWD busy").Reply("451 Try again later.");
     server.ExpectClose();
     ASSERT_TRUE(server.Start()) << server.Failure();
     UseServer(server);
     Set(project_key::wsfilepath, "site");
     PutHtml("new/p.html", "p");
-    PutProject("dirgen.chg", Lines({"old", "new", "new/deeper"}));
+    PutProject("dirgen.chg", Lines({"old", "new", "new/deeper", "busy"}));
     PutProject("htmlgen.chg", Lines({"new/p.html"}));
 
     const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
@@ -1017,17 +1019,20 @@ TEST_F(UploadTest, RefusedMakeDirectoryIsNamedBeforeAnyTransfer) {
     const std::string refusal =
         "The server refused to create directory \"new\": 550 Permission denied.";
     EXPECT_EQ(run.ok, 0);
-    EXPECT_EQ(run.message, "ERROR 29- " + refusal);
+    EXPECT_EQ(run.message, "ERROR 29- " + refusal + " (and 1 more)");
     const std::vector<std::string> events = {
         std::string(kMoving),
         "status Creating directory \"old\"",
         "status Creating directory \"new\"",
         "status " + refusal,
         "status Creating directory \"new/deeper\"",
+        "status Creating directory \"busy\"",
+        "status The server refused to create directory \"busy\": 550 Exists. It could not be "
+        "checked: 451 Try again later.",
         "close",
     };
     EXPECT_EQ(run.events, events);
-    EXPECT_EQ(ProjectText("dirgen.chg"), Lines({"old", "new", "new/deeper"}));
+    EXPECT_EQ(ProjectText("dirgen.chg"), Lines({"old", "new", "new/deeper", "busy"}));
     EXPECT_EQ(ProjectText("htmlgen.chg"), Lines({"new/p.html"}));
 }
 

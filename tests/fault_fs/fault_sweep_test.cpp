@@ -131,18 +131,24 @@ constexpr std::string_view kScript = R"(&datasource("@DSN@")
 
 // The jobs: a publish whose upload takes what changed, all the scripts' output, or all files of
 // the HTML root, from the command line; and the first asked for by a remote client of quarn
-// running as a service.
+// running as a service. The jobs that send many files take passive data connections: in active
+// mode both ends of each one bind a port of the kernel's ephemeral range, and the one quarn
+// closes first then waits out TIME_WAIT for a minute, so a whole sweep (tens of thousands of
+// transfers a minute on loopback) used up that range and failed at random points, in other
+// tests too. A passive connection's TIME_WAIT sits on quarn's connect() port, which the kernel
+// shares between connections to different peers. The job that sends one file keeps PORT swept.
 struct Job {
     const char* name;
     int uploadType;
     bool remote;
+    bool passive;
 };
 
 constexpr Job kJobs[] = {
-    {"PublishChanged", 0, false},
-    {"PublishAllOutput", 1, false},
-    {"PublishAllInDirectory", 2, false},
-    {"RemotePublishChanged", 0, true},
+    {"PublishChanged", 0, false, true},
+    {"PublishAllOutput", 1, false, true},
+    {"PublishAllInDirectory", 2, false, false},
+    {"RemotePublishChanged", 0, true, true},
 };
 
 // Names the job in test names and messages.
@@ -199,16 +205,16 @@ struct Known {
     const char* seen;
 };
 
-constexpr const char* kUnnamedCause = "rule 1: the (message|answer) does not name the cause.*";
+// The upload's own list files (the uploaded lists, the change lists it rewrites) that cannot be
+// written: on a full disk this is the message of most points, whatever step first failed.
+constexpr const char* kUnnamedCause =
+    "rule 1: the (message|answer) does not name the cause.*ERROR 28- upload list file.*";
 constexpr const char* kUnnamedCauseSeen =
-    "\"ERROR 67- file could not be opened for writing.\", \"ERROR 81- unable to write HTML file "
-    "to disk. Check directory path.\", \"ERROR 28- upload list file could not be opened.\": "
-    "neither the file nor the system's reason";
+    "\"ERROR 28- upload list file could not be opened.\": neither the file nor the system's "
+    "reason";
 
 constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio", ".*", kUnnamedCause, kUnnamedCauseSeen},
-    // A remote job's answer on a full disk breaks the rule before its text is looked at.
-    {"Publish.*", "FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
+    {".*", "Enospc|Eio|FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
     {".*", "Enospc|Eio|FullDisk|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
      "a stale page that cannot be deleted locally is passed over: \"Publish operation "
      "complete.\", the page stays in html/ for good while the server's copy is deleted"},
@@ -216,15 +222,6 @@ constexpr Known kKnownBroken[] = {
      "(rename|unlink) projects/default/(htmlgen|dirgen)\\.(log|o)", "rule 3: .*",
      "the output lists rotated halfway: the next publish keeps the removed pages in html/ "
      "(the server's copies are deleted)"},
-    {".*", "FullDisk|Kill", "(write|close|rename) projects/default/html/.*",
-     "rule 3: .*\\.quarn-.*",
-     "the fragment of the killed page write (html/.quarn-PID-N.tmp) stays in html/"},
-    {"Remote.*", "FullDisk", ".*", "rule 1: the answer is not the job's own message.*",
-     "the answer is read back from Quarn.ini, which the full disk kept from being written: "
-     "\"550 \" with no text, or an earlier job's error"},
-    {".*PublishChanged|PublishAllOutput", "Ftp.*", "DELE .*", "rule [13]: .*",
-     "a DELE refused, unanswered or cut off is passed over: \"Publish operation complete.\" "
-     "and the stale page stays on the server through every later publish"},
 };
 
 bool Matches(const char* pattern, std::string_view text) {
@@ -347,9 +344,9 @@ protected:
         return "[global]\r\nprofile0=default\r\n" + service +
                "[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
                "uploadchg=" +
-               std::to_string(job.uploadType) + "\r\nwsname=" + server.Host() +
-               "\r\nftpport=" + std::to_string(server.Port()) + "\r\nwslogon=" + server.User() +
-               "\r\nwspasswd=" + server.Password() + "\r\n";
+               std::to_string(job.uploadType) + "\r\nftppasv=" + (job.passive ? "1" : "0") +
+               "\r\nwsname=" + server.Host() + "\r\nftpport=" + std::to_string(server.Port()) +
+               "\r\nwslogon=" + server.User() + "\r\nwspasswd=" + server.Password() + "\r\n";
     }
 
     // `quarn /p default` in the program directory `dir`, with `extra` in its environment.
@@ -445,7 +442,9 @@ protected:
                 : kind == Kind::kFtpNoReply ? fixtures::FtpServer::CommandFault::kNoReply
                                             : fixtures::FtpServer::CommandFault::kDrop;
             if (!server.FailCommand(number, fault)) return {"setup: cannot arm the FTP fault"};
-            env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
+            // Only a job whose server stops answering waits for a time-out.
+            if (kind == Kind::kFtpNoReply)
+                env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
         }
         // A command-line job is counted from quarn's start.
         if (!remote && !fixtures::WriteTextFile(runtime.File("armed"), "", &error))
@@ -472,9 +471,12 @@ protected:
                    : " (exit " + std::to_string(job.status) + ", \"" + job.LastLine() + "\")";
         if (kind != Kind::kKill || step.empty()) {
             const std::string rule = remote ? RemoteAnswerBreaks(job, kind) : ExitBreaks(job, kind);
-            if (!rule.empty())
-                broken.push_back(rule);
-            else if ((remote ? job.reply == "200 OK" : job.status == 0) &&
+            const bool succeeded = remote ? job.reply == "200 OK" : job.status == 0;
+            if (!rule.empty()) broken.push_back(rule);
+            // A job that failed where no fault struck would end the sweep short unnoticed.
+            else if (step.empty() && !succeeded)
+                broken.push_back("rule 1: the job failed, yet no fault struck" + said);
+            else if (succeeded &&
                      (htmlAfterJob != expected || serverAfterJob != Sent(htmlAfterJob)))
                 broken.push_back(
                     "rule 1: reported complete, yet html/ differs from the database by" +
