@@ -73,12 +73,18 @@ bool ListRootFiles(const std::string& root, std::string& list) {
     return true;
 }
 
+// ERROR 28 naming the list `path` of the upload, what could not be `done` with it ("written") and
+// the system's reason, taken from errno.
+std::string ListFault(const std::string& path, std::string_view done) {
+    return COutputTracker::FileFault(path, done, errno, 28);
+}
+
 // dir.txt for an upload of the whole HTML root: 0 with the final text in `result` when the root
 // cannot be read (ERROR 94, and no list is left) or the list cannot be written (ERROR 28).
 int WriteDirectoryList(const std::string& listPath, std::string& result) {
     CFileReplacement list(listPath);
     if (!list.Open()) {
-        result = LoadMessage(28);
+        result = ListFault(listPath, "written");
         return 0;
     }
     std::string names;
@@ -88,7 +94,7 @@ int WriteDirectoryList(const std::string& listPath, std::string& result) {
         return 0;
     }
     if (!list.Write(names) || !list.Commit()) {
-        result = LoadMessage(28);
+        result = ListFault(listPath, "written");
         return 0;
     }
     return 1;
@@ -129,6 +135,11 @@ void CUploadJob::Post(unsigned code) {
 
 int CUploadJob::Fail(int messageNumber, std::string_view detail) {
     m_strMessage = LoadMessage(messageNumber, detail);
+    return 0;
+}
+
+int CUploadJob::FailOnList(const std::string& path, std::string_view done) {
+    m_strMessage = ListFault(path, done);
     return 0;
 }
 
@@ -191,12 +202,13 @@ int CUploadJob::ReadStaleNames(const std::string& current, std::string_view uplo
 
 int CUploadJob::RecordUploaded(const std::string& current, std::string_view uploadedList,
                                std::string_view changedList) {
-    if (!CFileReplacement::ReplaceWith(ProjectFile(uploadedList), current)) return Fail(28);
+    const std::string uploaded = ProjectFile(uploadedList);
+    if (!CFileReplacement::ReplaceWith(uploaded, current)) return FailOnList(uploaded, "written");
+    const std::string path = ProjectFile(changedList);
     if (m_nType == UPLOAD_CHANGED_ONLY)
-        return RemoveIfPresent(ProjectFile(changedList)) ? 1 : Fail(28);
+        return RemoveIfPresent(path) ? 1 : FailOnList(path, "removed");
     // A full upload sent the lists of the last run that completed; a page that a failed run
     // changed beyond them stays listed, so that a later changed-only upload still sends it.
-    const std::string path = ProjectFile(changedList);
     std::string changed;
     if (ReadListFile(path, changed) == ListFileRead::kFailed) return Fail(28);
     const NameSet sent = NameKeys(current);
@@ -204,9 +216,8 @@ int CUploadJob::RecordUploaded(const std::string& current, std::string_view uplo
     for (std::string_view name : TrimmedLines(changed)) {
         if (!sent.count(NameKey(name))) unsent.append(name).append(kLineEnd);
     }
-    const bool written =
-        unsent.empty() ? RemoveIfPresent(path) : CFileReplacement::ReplaceWith(path, unsent);
-    return written ? 1 : Fail(28);
+    if (unsent.empty()) return RemoveIfPresent(path) ? 1 : FailOnList(path, "removed");
+    return CFileReplacement::ReplaceWith(path, unsent) ? 1 : FailOnList(path, "written");
 }
 
 int CUploadJob::MakeDirectories(CFtpClient& ftp) {
@@ -284,7 +295,7 @@ int CUploadJob::WriteResumeList(const std::vector<std::string>& files, const Nam
     for (std::string_view name : names) {
         if (!uploaded.count(NameKey(name))) bytes.append(name).append(kLineEnd);
     }
-    return CFileReplacement::ReplaceWith(path, bytes) ? 1 : Fail(28);
+    return CFileReplacement::ReplaceWith(path, bytes) ? 1 : FailOnList(path, "written");
 }
 
 int CUploadJob::MarkUploaded(CFtpClient& ftp) {

@@ -60,7 +60,8 @@ public:
     // before each). Returns 1 with "Files successfully transferred to web server." or 0 with the
     // error in m_strMessage: ERROR 26 or 29 with the FTP client's text (or, for 29, a refused
     // MKD, DELE or RMD: "The server refused to delete "NAME": REPLY"), 27, 28 (a list that
-    // cannot be read or written, a type without lists), 30 (with project key lfnferror, a listed
+    // cannot be read, or written or removed: then followed by "The file PATH could not be
+    // written: REASON."; a type without lists), 30 (with project key lfnferror, a listed
     // file that is missing), 94 (the HTML root cannot be opened), or 31 when g_bCancelRequested
     // was set before the upload (nothing is sent) or during it.
     // When a transfer fails or is cancelled and the project key resumefailedupload is set,
@@ -127,6 +128,9 @@ private:
     static Presence AbsenceOrDoubt(const CFtpClient& ftp);
     void Post(unsigned code);
     int Fail(int messageNumber, std::string_view detail = {});
+    // ERROR 28 naming the list `path` that could not be `done` ("written", "removed") and the
+    // system's reason (errno).
+    int FailOnList(const std::string& path, std::string_view done);
 
     std::string RootPath(std::string_view name) const;
 

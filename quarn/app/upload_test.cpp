@@ -396,7 +396,9 @@ TEST_F(UploadTest, FailuresBeforeTheTransfers) {
         {"HTML root missing, type 2", [&] { Set(project_key::roothtml, "nohtml"); },
          UPLOAD_ALL_IN_DIRECTORY, error94, false},
         {"dir.txt cannot be written", [&] { MakeDirectoryAt("dir.txt/x"); },
-         UPLOAD_ALL_IN_DIRECTORY, error28, false},
+         UPLOAD_ALL_IN_DIRECTORY,
+         error28 + " The file " + Project("dir.txt") + " could not be written: is a directory.",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -563,7 +565,9 @@ TEST_F(UploadTest, ListsThatCannotBeMarkedFailTheUpload) {
         MakeDirectoryAt(row.uploaded);
         const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
         EXPECT_EQ(run.ok, 0);
-        EXPECT_EQ(run.message, "ERROR 28- upload list file could not be opened.");
+        EXPECT_EQ(run.message, "ERROR 28- upload list file could not be opened. The file " +
+                                   Project(row.uploaded) +
+                                   " could not be written: is a directory.");
         EXPECT_EQ(ProjectText(row.changes), Lines({row.change}));
     }
 }

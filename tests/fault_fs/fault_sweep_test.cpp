@@ -205,16 +205,7 @@ struct Known {
     const char* seen;
 };
 
-// The upload's own list files (the uploaded lists, the change lists it rewrites) that cannot be
-// written: on a full disk this is the message of most points, whatever step first failed.
-constexpr const char* kUnnamedCause =
-    "rule 1: the (message|answer) does not name the cause.*ERROR 28- upload list file.*";
-constexpr const char* kUnnamedCauseSeen =
-    "\"ERROR 28- upload list file could not be opened.\": neither the file nor the system's "
-    "reason";
-
 constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio|FullDisk", ".*", kUnnamedCause, kUnnamedCauseSeen},
     {".*", "Enospc|Eio|FullDisk|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
      "a stale page that cannot be deleted locally is passed over: \"Publish operation "
      "complete.\", the page stays in html/ for good while the server's copy is deleted"},
