@@ -131,8 +131,9 @@ int PublishProject(platform::MessageQueue& window, std::string& result) {
         hangUp();
         return 0;
     }
-    if (scriptRan && (!tracker.RotateLogs() || (g_settings.Get(project, project_key::delh) != 0 &&
-                                                !tracker.DeleteStaleOutput()))) {
+    if (scriptRan &&
+        ((g_settings.Get(project, project_key::delh) != 0 && !tracker.DeleteStaleOutput()) ||
+         !tracker.RotateLogs())) {
         result = tracker.Message();
         hangUp();
         return 0;

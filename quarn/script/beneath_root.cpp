@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 using platform::UniqueFd;
 
@@ -29,8 +30,9 @@ UniqueFd OpenDirBeneath(int base, std::string_view dir) {
     return current;
 }
 
-void DeleteFileBeneath(int root, std::string_view name) {
+int DeleteFileBeneath(int root, std::string_view name) {
     const auto [dir, leaf] = SplitLast(name);
-    if (const UniqueFd parent = OpenDirBeneath(root, dir))
-        ::unlinkat(parent.Get(), leaf.c_str(), 0);
+    const UniqueFd parent = OpenDirBeneath(root, dir);
+    if (!parent || ::unlinkat(parent.Get(), leaf.c_str(), 0) == 0) return 0;
+    return errno == ENOENT || errno == EISDIR ? 0 : errno;
 }

@@ -19,5 +19,6 @@ std::pair<std::string_view, std::string> SplitLast(std::string_view name);
 platform::UniqueFd OpenDirBeneath(int base, std::string_view dir);
 
 // Removes the entry `name` (a normalised name) below `root` unless it is a directory. A link is
-// removed as an entry.
-void DeleteFileBeneath(int root, std::string_view name);
+// removed as an entry. The system's reason (an errno value) when the entry stays; 0 when it is
+// gone, was not there, is a directory or lies beyond a link.
+int DeleteFileBeneath(int root, std::string_view name);

@@ -109,15 +109,23 @@ bool RenameIfPresent(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT;
 }
 
+// A deletion below the root that failed: the name (below the root) of what stays, and the
+// system's reason; `cause` 0 when none failed.
+struct Deletion {
+    int cause = 0;
+    std::string name;
+};
+
 // Deletes every entry of the open directory `dirFd` (named `dirName` below the root) that is not
-// a directory, except the files that `keep` names. Links go as entries.
-void DeleteDirFiles(int dirFd, const std::string& dirName, const NameSet& keep) {
+// a directory, except the files that `keep` names. Links go as entries. The first that stays.
+Deletion DeleteDirFiles(int dirFd, const std::string& dirName, const NameSet& keep) {
     const int streamFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (streamFd < 0) return;
+    if (streamFd < 0) return {errno, dirName};
     DIR* stream = ::fdopendir(streamFd);
     if (!stream) {
+        const int cause = errno;
         ::close(streamFd);
-        return;
+        return {cause, dirName};
     }
     std::vector<std::string> doomed;
     while (const dirent* entry = ::readdir(stream)) {
@@ -129,51 +137,60 @@ void DeleteDirFiles(int dirFd, const std::string& dirName, const NameSet& keep) 
         doomed.emplace_back(entryName);
     }
     ::closedir(stream);
+    Deletion first;
     for (const std::string& entryName : doomed)
-        ::unlinkat(dirFd, entryName.c_str(), 0);
+        if (::unlinkat(dirFd, entryName.c_str(), 0) != 0 && errno != ENOENT && first.cause == 0)
+            first = {errno, dirName + "/" + entryName};
+    return first;
 }
 
 // Removes the stale directory `name` below `root`: its plain files (but those in `keep`), then
-// the directory itself when that left it empty. A link in its place goes as an entry.
-void RemoveDirBeneath(int root, const std::string& name, const NameSet& keep) {
+// the directory itself when that left it empty. A link in its place goes as an entry. The first
+// deletion that failed; a directory that still holds what was kept, or directories, stays
+// without a failure.
+Deletion RemoveDirBeneath(int root, const std::string& name, const NameSet& keep) {
     const auto [dir, leaf] = SplitLast(name);
     const UniqueFd parent = OpenDirBeneath(root, dir);
-    if (!parent) return;
+    if (!parent) return {};
     struct stat info {};
-    if (::fstatat(parent.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (::fstatat(parent.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
     if (S_ISLNK(info.st_mode)) {
-        ::unlinkat(parent.Get(), leaf.c_str(), 0);
-        return;
+        if (::unlinkat(parent.Get(), leaf.c_str(), 0) != 0 && errno != ENOENT) return {errno, name};
+        return {};
     }
-    if (!S_ISDIR(info.st_mode)) return;
+    if (!S_ISDIR(info.st_mode)) return {};
     if (const UniqueFd self(
             ::openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         self) {
-        DeleteDirFiles(self.Get(), name, keep);
+        if (Deletion failed = DeleteDirFiles(self.Get(), name, keep); failed.cause != 0)
+            return failed;
     }
-    ::unlinkat(parent.Get(), leaf.c_str(), AT_REMOVEDIR);
+    if (::unlinkat(parent.Get(), leaf.c_str(), AT_REMOVEDIR) == 0) return {};
+    const int cause = errno;
+    return cause == ENOENT || cause == ENOTEMPTY || cause == EEXIST ? Deletion{}
+                                                                    : Deletion{cause, name};
 }
 
-// One kind of output (files or directories) in the current list and in the previous one.
+// One kind of output (files or directories) in the pending list and in the last complete one.
 struct ListComparison {
-    NameSet current;           // the names of the current list
-    bool hasPrevious = false;  // a previous list exists
-    // The names of the previous list that the current one no longer holds and that may be
-    // touched under the root, in list order.
+    NameSet current;          // the names of the pending list
+    bool hasPending = false;  // a pending list exists
+    // The names of the complete list that the pending one no longer holds and that may be
+    // touched under the root, in list order; none without a pending list.
     std::vector<std::string> stale;
 };
 
-// False when either list is there but cannot be read; a missing list is an empty one.
-bool CompareLists(const std::string& currentPath, const std::string& previousPath,
+// False when either list is there but cannot be read; a missing complete list is an empty one.
+bool CompareLists(const std::string& pendingPath, const std::string& completePath,
                   ListComparison& result) {
-    std::string current;
-    std::string previous;
-    const ListFileRead currentRead = ReadListFile(currentPath, current);
-    const ListFileRead previousRead = ReadListFile(previousPath, previous);
-    if (currentRead == ListFileRead::kFailed || previousRead == ListFileRead::kFailed) return false;
-    result.current = NameKeys(current);
-    result.hasPrevious = previousRead == ListFileRead::kRead;
-    result.stale = StaleNames(previous, result.current);
+    std::string pending;
+    std::string complete;
+    const ListFileRead pendingRead = ReadListFile(pendingPath, pending);
+    const ListFileRead completeRead = ReadListFile(completePath, complete);
+    if (pendingRead == ListFileRead::kFailed || completeRead == ListFileRead::kFailed) return false;
+    result.current = NameKeys(pending);
+    result.hasPending = pendingRead == ListFileRead::kRead;
+    if (result.hasPending) result.stale = StaleNames(complete, result.current);
     return true;
 }
 
@@ -494,24 +511,25 @@ int COutputTracker::KeepCompleteLists() {
 
 int COutputTracker::DeleteStaleOutput() {
     ListComparison files;
-    if (!CompareLists(Resolve(kFilesList), Resolve(kFilesPrevious), files)) return Fail(89);
-    if (files.hasPrevious) {
-        const UniqueFd root = OpenDirectory(HtmlRootDirectory(m_strProjectDir));
-        if (!root) return Fail(94);
-        for (const std::string& name : files.stale)
-            DeleteFileBeneath(root.Get(), name);
-    }
+    if (!CompareLists(Resolve(kFilesPending), Resolve(kFilesList), files)) return Fail(89);
     ListComparison dirs;
-    if (!CompareLists(Resolve(kDirsList), Resolve(kDirsPrevious), dirs)) return Fail(89);
-    if (dirs.hasPrevious) {
-        const UniqueFd root = OpenDirectory(HtmlRootDirectory(m_strProjectDir));
-        if (!root) return Fail(94);
-        // Last listed first: a directory is listed before the subdirectories made in it.
-        for (auto it = dirs.stale.rbegin(); it != dirs.stale.rend(); ++it) {
-            RemoveDirBeneath(root.Get(), *it, files.current);
-        }
-    }
-    return 1;
+    if (!CompareLists(Resolve(kDirsPending), Resolve(kDirsList), dirs)) return Fail(89);
+    if (files.stale.empty() && dirs.stale.empty()) return 1;
+    const std::string rootPath = HtmlRootDirectory(m_strProjectDir);
+    const UniqueFd root = OpenDirectory(rootPath);
+    if (!root) return Fail(94);
+    // Every deletion is tried; the first that failed is named.
+    Deletion first;
+    const auto note = [&first](Deletion deletion) {
+        if (first.cause == 0) first = std::move(deletion);
+    };
+    for (const std::string& name : files.stale)
+        if (const int cause = DeleteFileBeneath(root.Get(), name); cause != 0) note({cause, name});
+    // Last listed first: a directory is listed before the subdirectories made in it.
+    for (auto it = dirs.stale.rbegin(); it != dirs.stale.rend(); ++it)
+        note(RemoveDirBeneath(root.Get(), *it, files.current));
+    if (first.cause == 0) return 1;
+    return FailOnFile(rootPath + "/" + first.name, "deleted", first.cause);
 }
 
 int COutputTracker::FinishRun(const RunRecord& run) {
@@ -536,10 +554,10 @@ int COutputTracker::FinishRun(const RunRecord& run) {
         if (run.cutShort || !run.succeeded) note(KeepCompleteLists());
     }
     if (run.level == 0) {
+        if (ok && run.succeeded && g_settings.Get(g_strProject.Get(), project_key::delh) != 0)
+            note(DeleteStaleOutput());
         if (ok && run.succeeded) {
             note(RotateLogs());
-            if (ok && g_settings.Get(g_strProject.Get(), project_key::delh) != 0)
-                note(DeleteStaleOutput());
         } else {
             note(DropPendingLists());
         }

@@ -118,15 +118,17 @@ public:
     // ERROR 67 when the file cannot be read or written.
     int RemoveFromList(std::string_view name, std::string_view path);
 
-    // Deletes under the HTML root what the previous top-level run generated (htmlgen.o,
-    // dirgen.o) and the current lists (htmlgen.log, dirgen.log) no longer name: first the files,
-    // then each stale directory, last listed first: its plain files go, except those the current
-    // htmlgen.log names, and then the directory itself when it is empty. Names that are absolute,
-    // hold ":" or a ".." component are skipped; no link is followed at any step, so nothing
-    // outside the root is touched, and a link that a list names is removed as an entry. Deletions
-    // that fail are left alone. ERROR 94 when htmlgen.o or dirgen.o exists and the HTML root
-    // cannot be opened; ERROR 89 when a list is there but cannot be read (nothing that depends on
-    // it is deleted).
+    // Deletes under the HTML root what the last complete lists (htmlgen.log, dirgen.log) name and
+    // the pending lists of the set that completes (htmlgen.new, dirgen.new) no longer name; a
+    // kind without a pending list deletes nothing. Runs before RotateLogs, so that what it could
+    // not delete stays on the complete lists when it fails: first the files, then each stale
+    // directory, last listed first: its plain files go, except those the pending htmlgen.new
+    // names, and then the directory itself when it is empty (one that still holds something kept
+    // stays). Names that are absolute, hold ":" or a ".." component are skipped; no link is
+    // followed at any step, so nothing outside the root is touched, and a link that a list names
+    // is removed as an entry. Every deletion is tried; ERROR 67 naming the first that failed and
+    // the system's reason. ERROR 94 when something is stale and the HTML root cannot be opened;
+    // ERROR 89 when a list is there but cannot be read (nothing is deleted).
     int DeleteStaleOutput();
 
     // Everything a run does with its bookkeeping at its end, in order (what changed is on the
@@ -138,9 +140,10 @@ public:
     //  3. when the run was cut short (`cutShort`, or a child that failed), the names of the last
     //     complete lists (htmlgen.log, dirgen.log) join the pending lists: a set in which work was
     //     left undone deletes nothing that the last complete set made;
-    //  4. at level 0, after success: RotateLogs, then DeleteStaleOutput when the project key delh
-    //     is set. A level-0 run that failed leaves the last complete lists as they were and
-    //     drops the pending lists (DropPendingLists).
+    //  4. at level 0, after success: DeleteStaleOutput when the project key delh is set, then
+    //     RotateLogs when it succeeded. A level-0 run that failed, or whose stale output could
+    //     not all be deleted, leaves the last complete lists as they were and drops the pending
+    //     lists (DropPendingLists).
     // Every step of 1-3 that is reached runs even when an earlier one failed; the first failure is
     // the message. Returns 1 when the bookkeeping succeeded; whether the run itself succeeded
     // stays the caller's to report.

@@ -1,9 +1,12 @@
 #include "quarn/script/output_tracker.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -790,11 +793,13 @@ TEST_F(OutputTrackerTest, StaleOutputDeletionStaysUnderTheRoot) {
     fs::create_symlink(m_outside, m_html / "linkdir");
     fs::create_symlink(m_outside / "dir", m_html / "dirlink");
     WriteFile(m_html / "gone.html", "x");
-    WriteFile(m_project / "htmlgen.o",
+    WriteFile(m_project / "htmlgen.log",
               Lines({"../victim.html", "..\\victim.html", "a/../../victim.html", victim.string(),
                      "\\" + victim.string(), "c:victim.html", "linkdir/victim.html", "link.html",
                      "gone.html"}));
-    WriteFile(m_project / "dirgen.o", Lines({"..", "../outside/dir", "linkdir/dir", "dirlink"}));
+    WriteFile(m_project / "dirgen.log", Lines({"..", "../outside/dir", "linkdir/dir", "dirlink"}));
+    WriteFile(m_project / "htmlgen.new", "");
+    WriteFile(m_project / "dirgen.new", "");
     COutputTracker tracker(m_project.string());
     ASSERT_EQ(tracker.DeleteStaleOutput(), 1);
     EXPECT_EQ(FileBytes(victim), "keep");
@@ -814,7 +819,9 @@ TEST_F(OutputTrackerTest, NestedStaleDirectoriesGoDeepestFirst) {
     WriteFile(m_html / "c/own/x.txt", "x");
     WriteFile(m_outside / "x.txt", "keep");
     fs::create_directory_symlink(m_outside, m_html / "a/b/link");
-    WriteFile(m_project / "dirgen.o", Lines({"a", "a\\b", "c", "c/d"}));
+    WriteFile(m_project / "dirgen.log", Lines({"a", "a\\b", "c", "c/d"}));
+    WriteFile(m_project / "htmlgen.new", "");
+    WriteFile(m_project / "dirgen.new", "");
     COutputTracker tracker(m_project.string());
     ASSERT_EQ(tracker.DeleteStaleOutput(), 1);
     // The link in a/b went as an entry; what it points to was never entered.
@@ -834,11 +841,12 @@ TEST_F(OutputTrackerTest, HtmlRootFromSettings) {
         {"www\\site", m_project / "www/site"},
         {"", m_project},
     };
+    WriteFile(m_project / "htmlgen.new", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.roothtml);
         SetProjectKey(project_key::roothtml, c.roothtml);
         WriteFile(c.root / "old.html", "x");
-        WriteFile(m_project / "htmlgen.o", Lines({"old.html"}));
+        WriteFile(m_project / "htmlgen.log", Lines({"old.html"}));
         COutputTracker tracker(m_project.string());
         ASSERT_EQ(tracker.DeleteStaleOutput(), 1);
         EXPECT_FALSE(Exists(c.root / "old.html"));
@@ -855,19 +863,100 @@ TEST_F(OutputTrackerTest, DeleteStaleOutputFailures) {
     // Nothing to compare: the root is not needed.
     SetProjectKey(project_key::roothtml, "missing");
     EXPECT_EQ(tracker.DeleteStaleOutput(), 1);
-    WriteFile(m_project / "dirgen.o", Lines({"d"}));
+    WriteFile(m_project / "dirgen.log", Lines({"d"}));
+    WriteFile(m_project / "dirgen.new", "");
     EXPECT_EQ(tracker.DeleteStaleOutput(), 0);
     EXPECT_EQ(tracker.Message(), LoadMessage(94));
 
-    // A current list that cannot be read deletes nothing.
+    // A pending list that cannot be read deletes nothing.
     SetProjectKey(project_key::roothtml, "html");
-    fs::remove(m_project / "dirgen.o");
+    fs::remove(m_project / "dirgen.log");
     WriteFile(m_html / "page.html", "x");
-    WriteFile(m_project / "htmlgen.o", Lines({"page.html"}));
-    fs::create_directories(m_project / "htmlgen.log");
+    WriteFile(m_project / "htmlgen.log", Lines({"page.html"}));
+    fs::create_directories(m_project / "htmlgen.new");
     EXPECT_EQ(tracker.DeleteStaleOutput(), 0);
     EXPECT_EQ(tracker.Message(), LoadMessage(89));
     EXPECT_TRUE(Exists(m_html / "page.html"));
+}
+
+// Keeps the entries of a directory from being deleted, also by root, while it lives: the
+// directory is made immutable. Supported() is false where the file system refuses that.
+class UndeletableEntries {
+public:
+    explicit UndeletableEntries(const fs::path& dir)
+        : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        m_bSet = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_nFlags) == 0 &&
+                 SetFlags(m_nFlags | FS_IMMUTABLE_FL);
+    }
+    ~UndeletableEntries() {
+        if (m_bSet) SetFlags(m_nFlags);
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    UndeletableEntries(const UndeletableEntries&) = delete;
+    UndeletableEntries& operator=(const UndeletableEntries&) = delete;
+    bool Supported() const { return m_bSet; }
+
+private:
+    bool SetFlags(int flags) { return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0; }
+    int m_fd;
+    int m_nFlags = 0;
+    bool m_bSet = false;
+};
+
+// A stale page or folder that stays fails the run, naming it, and the last complete lists keep
+// it, so no upload deletes the server's copy before a later run deleted it here. The other stale
+// output goes.
+TEST_F(OutputTrackerTest, StaleOutputThatCannotBeDeletedFailsTheRunAndStaysListed) {
+    struct Row {
+        const char* name;
+        const char* files;  // htmlgen.log besides gone.html
+        const char* dirs;   // dirgen.log
+        const char* failed;
+        bool folder;
+    };
+    const Row rows[] = {
+        {"page", "locked/old.html", "locked", "locked/old.html", false},
+        {"folder", "", "locked/sub", "locked/sub", true},
+        {"page in a stale folder", "", "locked", "locked/stray.html", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(m_html);
+        if (row.folder)
+            fs::create_directories(m_html / row.failed);
+        else
+            WriteFile(m_html / row.failed, "old");
+        WriteFile(m_html / "gone.html", "gone");
+        const std::string files = Lines({"gone.html", row.files});
+        const std::string dirs = Lines({row.dirs});
+        WriteFile(m_project / "htmlgen.log", files);
+        WriteFile(m_project / "dirgen.log", dirs);
+        WriteFile(m_project / "htmlgen.o", "");
+        {
+            const UndeletableEntries locked(m_html / "locked");
+            if (!locked.Supported()) GTEST_SKIP() << "no immutable directories here";
+            COutputTracker tracker(m_project.string());
+            EXPECT_EQ(tracker.FinishRun({.scriptPath = "s.scp", .succeeded = true}), 0);
+            EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                             (m_html / row.failed).string() +
+                                             " could not be deleted: operation not permitted.");
+            EXPECT_TRUE(Exists(m_html / row.failed));
+            EXPECT_FALSE(Exists(m_html / "gone.html"));
+            // The complete lists are as they were, and the pending ones end with the run.
+            EXPECT_EQ(List("htmlgen.log"), files);
+            EXPECT_EQ(List("dirgen.log"), dirs);
+            EXPECT_EQ(List("htmlgen.o"), "");
+            EXPECT_FALSE(Exists(m_project / "htmlgen.new"));
+            EXPECT_FALSE(Exists(m_project / "dirgen.new"));
+        }
+        // Once it can go, the next run deletes it.
+        COutputTracker tracker(m_project.string());
+        EXPECT_EQ(tracker.FinishRun({.scriptPath = "s.scp", .succeeded = true}), 1)
+            << tracker.Message();
+        EXPECT_FALSE(Exists(m_html / row.failed));
+        EXPECT_EQ(List("htmlgen.log"), "");
+        EXPECT_EQ(List("dirgen.log"), "");
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -205,15 +206,8 @@ struct Known {
     const char* seen;
 };
 
-constexpr Known kKnownBroken[] = {
-    {".*", "Enospc|Eio|FullDisk|Kill", "unlink projects/default/html/.*", "rule [13]: .*",
-     "a stale page that cannot be deleted locally is passed over: \"Publish operation "
-     "complete.\", the page stays in html/ for good while the server's copy is deleted"},
-    {".*", "Enospc|Eio|FullDisk|Kill",
-     "(rename|unlink) projects/default/(htmlgen|dirgen)\\.(log|o)", "rule 3: .*",
-     "the output lists rotated halfway: the next publish keeps the removed pages in html/ "
-     "(the server's copies are deleted)"},
-};
+// None is listed now; an entry takes the form {job, kind, step, rule, seen}.
+constexpr std::array<Known, 0> kKnownBroken{};
 
 bool Matches(const char* pattern, std::string_view text) {
     return std::regex_match(text.begin(), text.end(), std::regex(pattern));
