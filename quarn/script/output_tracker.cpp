@@ -105,10 +105,6 @@ std::vector<std::string> EntriesOf(std::string_view text) {
     return entries;
 }
 
-bool RenameIfPresent(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT;
-}
-
 // A deletion below the root that failed: the name (below the root) of what stays, and the
 // system's reason; `cause` 0 when none failed.
 struct Deletion {
@@ -404,15 +400,20 @@ int COutputTracker::RotateLogs() {
         {kFilesPending, kFilesList, kFilesPrevious},
         {kDirsPending, kDirsList, kDirsPrevious},
     };
+    // The complete list is copied, not moved, to the previous one, and the pending list takes its
+    // place by one rename, last: a step that fails leaves each complete list whole, old or new.
     for (const Rotation& rotation : rotations) {
         const std::string pending = Resolve(rotation.pending);
         struct stat info {};
         if (::lstat(pending.c_str(), &info) != 0) continue;
         const std::string current = Resolve(rotation.current);
         const std::string previous = Resolve(rotation.previous);
-        if (!RemoveIfPresent(previous) || !RenameIfPresent(current, previous)) {
-            return FailOnFile(previous, "replaced", errno);
-        }
+        std::string text;
+        bool present = false;
+        if (!ReadList(current, text, &present)) return 0;
+        const bool copied = present ? platform::ReplaceFile(previous, text, kListMode, nullptr)
+                                    : RemoveIfPresent(previous);
+        if (!copied) return FailOnFile(previous, "replaced", errno);
         if (::rename(pending.c_str(), current.c_str()) != 0) {
             return FailOnFile(current, "replaced", errno);
         }

@@ -88,9 +88,11 @@ public:
     // their job. ERROR 67 when one is there and cannot be removed.
     int DropPendingLists();
 
-    // Ends a set that completed: htmlgen.log becomes htmlgen.o and htmlgen.new becomes
-    // htmlgen.log (each replacing the old one); the same for the dirgen lists. A kind that has no
-    // pending list keeps its lists as they are. ERROR 67 when a rename fails.
+    // Ends a set that completed: htmlgen.o becomes a copy of htmlgen.log (goes when there is
+    // none), then htmlgen.new replaces htmlgen.log by one rename; the same for the dirgen lists.
+    // A kind that has no pending list keeps its lists as they are. ERROR 67 naming the list that
+    // could not be replaced or read; htmlgen.log and dirgen.log are then each whole, the old or
+    // the new list.
     int RotateLogs();
 
     // What is left of a job's listing budget of `limit` bytes when a run starts one: the room

@@ -565,16 +565,40 @@ TEST_F(OutputTrackerTest, RotateLogs) {
     EXPECT_EQ(List("htmlgen.o"), "done\r\n");
 }
 
-TEST_F(OutputTrackerTest, RotateLogsFailsWhenAnOldListCannotBeReplaced) {
-    fs::create_directories(m_project / "htmlgen.o" / "x");
-    WriteFile(m_project / "htmlgen.log", "new\r\n");
-    WriteFile(m_project / "htmlgen.new", "newer\r\n");
-    COutputTracker tracker(m_project.string());
-    EXPECT_EQ(tracker.RotateLogs(), 0);
-    EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
-                                     (m_project / "htmlgen.o").string() +
-                                     " could not be replaced: is a directory.");
-    EXPECT_EQ(List("htmlgen.log"), "new\r\n");
+// Each step of the rotation failing in turn: the run is told which list, and each complete list
+// is whole, the old one or the new one, for the next run and upload to read.
+TEST_F(OutputTrackerTest, RotateLogsFailingAtEachStepLeavesWholeLists) {
+    struct Row {
+        const char* blocked;  // made a directory that holds a file, so the step fails
+        const char* named;
+        const char* reason;
+        const char* files;  // htmlgen.log after
+        const char* dirs;   // dirgen.log after
+    };
+    const Row rows[] = {
+        {"htmlgen.o", "htmlgen.o", "is a directory", "old\r\n", "olddir\r\n"},
+        {"htmlgen.new", "htmlgen.log", "not a directory", "old\r\n", "olddir\r\n"},
+        {"dirgen.o", "dirgen.o", "is a directory", "new\r\n", "olddir\r\n"},
+        {"dirgen.new", "dirgen.log", "not a directory", "new\r\n", "olddir\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.blocked);
+        for (const char* list : {"htmlgen.o", "htmlgen.new", "dirgen.o", "dirgen.new"})
+            fs::remove_all(m_project / list);
+        WriteFile(m_project / "htmlgen.log", "old\r\n");
+        WriteFile(m_project / "htmlgen.new", "new\r\n");
+        WriteFile(m_project / "dirgen.log", "olddir\r\n");
+        WriteFile(m_project / "dirgen.new", "newdir\r\n");
+        fs::remove_all(m_project / row.blocked);
+        WriteFile(m_project / row.blocked / "x", "");
+        COutputTracker tracker(m_project.string());
+        EXPECT_EQ(tracker.RotateLogs(), 0);
+        EXPECT_EQ(tracker.Message(), LoadMessage(67) + " The file " +
+                                         (m_project / row.named).string() +
+                                         " could not be replaced: " + row.reason + ".");
+        EXPECT_EQ(List("htmlgen.log"), row.files);
+        EXPECT_EQ(List("dirgen.log"), row.dirs);
+    }
 }
 
 TEST_F(OutputTrackerTest, WriteListAppendsEachNameOnce) {
