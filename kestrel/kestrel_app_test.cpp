@@ -262,7 +262,7 @@ TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
     const std::string script = fixtures::ReadTextFile(m_dir.File(".scp")).value_or("");
     // The password reads back as typed; a posted name that is one of the form's stands for that
     // field's column, quoted as the database wants it.
-    EXPECT_NE(script.find(",\"p\\\"w\\#\\?\")\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(",\"p\\\"w\\#\\?\",nodel)\r\n"), std::string::npos) << script;
     EXPECT_NE(
         script.find("\t\t\t\t&if(\"?namevalue[1]?\",eq,\"Cost\\#1 \\& \\\"\xE2\x82\xAC\\\"\")\r\n"
                     "\t\t\t\t{\r\n"
@@ -271,7 +271,7 @@ TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
         std::string::npos)
         << script;
     const std::string notes = fixtures::ReadTextFile(m_dir.File(".txt")).value_or("");
-    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 31);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 33);
 }
 
 TEST_F(KestrelAppTest, OpenOnExitStartsTheEditorOrTheProjectNotes) {

@@ -45,6 +45,28 @@ void ColumnOfPostedName(CScriptText& text, const WizardAnswers& answers) {
     }
 }
 
+// The error handler that sets a mail aside when the database refuses its row (ERROR 1, which
+// only the INSERT raises here): the mail is named on the status line and in the listing, stays in
+// the mailbox, and the collection goes on. Any other error still ends the run.
+void RefusedMailHandler(CScriptText& text) {
+    text.WriteLines({
+        "# a mail whose data the database refuses stays in the mailbox, named at every run",
+        "&defsub(\"on_error\")",
+        "{",
+        "\t&geterror(?refused?,0)",
+        "\t&if(?refused?==1)",
+        "\t{",
+        "\t\t&geterror(?refused?)",
+        "\t\t&assign(?refused?,\"Mail ?mailnumber? kept in the mailbox, refused by the database: "
+        "?refused?\")",
+        "\t\t&print(\"?refused?\")",
+        "\t\t&ignore",
+        "\t}",
+        "}",
+        "",
+    });
+}
+
 void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
     const std::string rule(kBannerRule);
     text.WriteLines({rule, "# **************KESTREL GENERATED SCRIPT FILE*************", "#",
@@ -55,17 +77,21 @@ void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
     text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
     text.Write(
         "&defvar(?numpairs?,?paircount?,?nv?,?field?,?value?,?tablename?,?from?,?subject?,"
-        "?date?,?numparts?,?column?)\n");
+        "?date?,?numparts?,?column?,?refused?)\n");
     text.Write("&assign(?tablename?,\"" + EscapedFor(answers.m_strTable, kQuotedSpecials) +
                "\")\n\n");
+    RefusedMailHandler(text);
     text.Write("&print(\"Collecting e-mail data...\")\n\n");
+    // Each mail leaves the mailbox only once its data is stored, so a refused one waits for
+    // the next run instead of being lost, and none holds up the mails after it.
     text.Write("&getmails(\"" + EscapedFor(answers.m_strPop3Server, kQuotedSpecials) + "\",\"" +
                EscapedFor(answers.m_strPop3Logon, kQuotedSpecials) + "\",\"" +
-               EscapedFor(answers.m_strPop3Password, kQuotedSpecials) + "\")\n");
+               EscapedFor(answers.m_strPop3Password, kQuotedSpecials) + "\",nodel)\n");
     const std::string marker = "\t&if(\"" + std::string(kSubjectMarker) + "\",in,\"?subject?\")";
     text.WriteLines(
         {"{",
          "\t&print(\"getting mail ?mailnumber?\")",
+         "\t&assign(?refused?,\"\")",
          "",
          "\t&mailheader(?from?,?subject?,?date?,\"?mailheader?\")",
          "",
@@ -121,6 +147,12 @@ void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
                      "\t\t\t&sqlnr(\"INSERT INTO ?tablename? (?field?) VALUES(?value?)\")",
                      "\t\t}",
                      "\t\t&arraydelete(?pairs?)",
+                     "\t}",
+                     "",
+                     "\t# stored mails, and mails not from the form, leave the mailbox",
+                     "\t&if(\"?refused?\",eq,\"\")",
+                     "\t{",
+                     "\t\t&deletemail(?mailnumber?)",
                      "\t}",
                      "}"});
 }
@@ -230,7 +262,9 @@ void SetupNotes(CScriptText& text) {
          "2/ A Kestrel generated data retrieval project will produce a HTML form page where",
          "all of the form elements are text boxes. If you require the form elements to be",
          "multi-line text fields, radio buttons, drop-down list boxes etc you will need to",
-         "edit the HTML form file yourself."});
+         "edit the HTML form file yourself.",
+         "3/ A form e-mail whose data the database refuses stays in the mailbox and is named",
+         "in Quarn's messages whenever e-mail is retrieved, until the table accepts it."});
 }
 
 }  // namespace

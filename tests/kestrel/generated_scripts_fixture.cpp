@@ -104,6 +104,19 @@ void GeneratedScriptsFixture::WriteFormProject(const fixtures::DovecotServer& po
     m_app.m_nScriptType = 6;
     m_app.EscapeAnswers();
     ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
+
+    // The script as generated asks the standard POP3 port; the test's server listens elsewhere.
+    // The port follows the flags, which are added when the call has none.
+    const std::string script = Project() + "/webform.scp";
+    std::string collecting = fixtures::ReadTextFile(script).value_or("");
+    const std::string password = "\"" + pop3.Password() + "\"";
+    const std::size_t call = collecting.find("&getmails(");
+    const std::size_t after = collecting.find(password, call);
+    const std::size_t end = collecting.find(")\r\n", after);
+    ASSERT_NE(end, std::string::npos) << collecting;
+    const bool flags = end > after + password.size();
+    collecting.insert(end, (flags ? "," : ",0,") + std::to_string(pop3.Port()));
+    ASSERT_TRUE(fixtures::WriteTextFile(script, collecting, &error)) << error;
 }
 
 std::string GeneratedScriptsFixture::PostForm(const std::string& query) {
@@ -117,15 +130,6 @@ std::string GeneratedScriptsFixture::PostForm(const std::string& query) {
     return fixtures::ReadTextFile(Mailer() + ".mail").value_or("");
 }
 
-void GeneratedScriptsFixture::CollectMails(const fixtures::DovecotServer& pop3) {
-    // The script as generated asks the standard POP3 port; the test's server listens elsewhere.
-    const std::string script = Project() + "/webform.scp";
-    std::string collecting = fixtures::ReadTextFile(script).value_or("");
-    const std::string logon = "\"" + pop3.Password() + "\")\r\n";
-    ASSERT_NE(collecting.find(logon), std::string::npos) << collecting;
-    collecting.replace(collecting.find(logon), logon.size(),
-                       "\"" + pop3.Password() + "\",0," + std::to_string(pop3.Port()) + ")\r\n");
-    std::string error;
-    ASSERT_TRUE(fixtures::WriteTextFile(script, collecting, &error)) << error;
-    RunQuarn("webform.scp");
+std::vector<std::string> GeneratedScriptsFixture::CollectMails() const {
+    return RunQuarn("webform.scp");
 }

@@ -42,8 +42,8 @@ protected:
     // The browser's GET of the form with `query`, run through the CGI script by perl; the mail the
     // script handed to the mail program.
     std::string PostForm(const std::string& query);
-    // Runs the collecting script through quarn against `pop3`.
-    void CollectMails(const fixtures::DovecotServer& pop3);
+    // Runs the collecting script through quarn; its status lines.
+    std::vector<std::string> CollectMails() const;
 
     fixtures::TempDir m_programDir{"kestrel_scripts"};
     fixtures::TempDir m_runtimeDir{"kestrel_scripts_runtime"};

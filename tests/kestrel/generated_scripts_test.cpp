@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/postgres_cluster.h"
@@ -66,7 +68,7 @@ protected:
         std::string error;
         ASSERT_TRUE(pop3.AddMessage("form", mail, &error)) << error;
         ASSERT_TRUE(pop3.AddMessage("other", "Subject: hello\n\nName=x", &error)) << error;
-        CollectMails(pop3);
+        CollectMails();
         // Every mail was taken from the mailbox.
         EXPECT_TRUE(pop3.Messages().empty());
     }
@@ -335,6 +337,59 @@ TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoAPostgreSqlTable) {
     std::vector<std::string> rows;
     ASSERT_TRUE(cluster.Query(database, kEntriesQuery, &rows, &error)) << error;
     EXPECT_EQ(rows, kTypedEntries);
+}
+
+// Three visitors post the form, the second with a date the column refuses. Each collection
+// stores the good mails once, names the refused one on the status line and in the listing, and
+// keeps it in the mailbox; the rerun stores nothing twice.
+TEST_F(GeneratedScriptsTest, WebFormMailTheDatabaseRefusesNeverHoldsUpTheOthers) {
+    auto& cluster = fixtures::PostgresCluster::Shared();
+    if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
+    fixtures::DovecotServer pop3;
+    if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
+    std::string error;
+    const std::string database =
+        cluster.CreateDatabase("CREATE TABLE Visits (Name TEXT, Day DATE);", &error);
+    ASSERT_FALSE(database.empty()) << error;
+    m_app.m_strConnect = cluster.ConnectionString(database);
+    m_app.m_strTable = "Visits";
+    m_app.m_arrFields = {"Day", "Name"};
+    WriteFormProject(pop3);
+    if (HasFatalFailure()) return;
+    for (const auto& [name, query] :
+         {std::pair{"ann", "Name=Ann&Day=2026-01-02"}, std::pair{"bob", "Name=Bob&Day=2026-13-45"},
+          std::pair{"cy", "Name=Cy&Day=2026-03-04"}})
+        ASSERT_TRUE(pop3.AddMessage(name, PostForm(query), &error)) << error;
+
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        const std::vector<std::string> lines = CollectMails();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Script execution complete.");
+        // Bob's mail is the second one at the first run, the first one once the others are gone.
+        const std::string refused = "Mail " + std::to_string(run == 1 ? 2 : 1) +
+                                    " kept in the mailbox, refused by the database: ERROR 1- ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.starts_with(refused) &&
+                                           line.find("out of range") != std::string::npos;
+                                }),
+                  1)
+            << testing::PrintToString(lines);
+        const std::string listing =
+            fixtures::ReadTextFile(Project() + "/listfile.txt").value_or("");
+        EXPECT_NE(listing.find(refused), std::string::npos) << listing;
+
+        std::vector<std::string> rows;
+        ASSERT_TRUE(
+            cluster.Query(database, "SELECT Name, Day FROM Visits ORDER BY Name", &rows, &error))
+            << error;
+        EXPECT_EQ(rows, (std::vector<std::string>{"Ann|2026-01-02", "Cy|2026-03-04"}));
+        std::vector<std::string> left;
+        for (const auto& [name, bytes] : pop3.Messages())
+            left.push_back(name);
+        EXPECT_EQ(left, std::vector<std::string>{"bob"});
+    }
 }
 
 TEST_F(GeneratedScriptsTest, WebFormCgiScriptWithoutItsMailProgramShowsTheErrorPage) {

@@ -306,7 +306,7 @@ protected:
                                                                  {"input", ""}}));
         std::string error;
         ASSERT_TRUE(pop3.AddMessage("form", PostForm(query), &error)) << error;
-        CollectMails(pop3);
+        CollectMails();
         EXPECT_TRUE(pop3.Messages().empty());
     }
 
