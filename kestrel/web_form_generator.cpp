@@ -180,6 +180,8 @@ void PerlScript(CScriptText& text, const WizardAnswers& answers) {
                      "\t{",
                      "\t\tread(STDIN, $buf, $ENV{'CONTENT_LENGTH'});",
                      "\t}",
+                     "\t# a bad % escape would stop the collection",
+                     "\t$buf =~ s/%(?![0-9A-Fa-f]{2})/%25/g;",
                      "",
                      "",
                      "\t# e-mail the submitted data",

@@ -358,7 +358,9 @@ TEST_F(GeneratedScriptsTest, WebFormMailTheDatabaseRefusesNeverHoldsUpTheOthers)
     if (HasFatalFailure()) return;
     for (const auto& [name, query] :
          {std::pair{"ann", "Name=Ann&Day=2026-01-02"}, std::pair{"bob", "Name=Bob&Day=2026-13-45"},
-          std::pair{"cy", "Name=Cy&Day=2026-03-04"}})
+          std::pair{"cy", "Name=Cy&Day=2026-03-04"},
+          // posted by hand: a '%' that starts no escape
+          std::pair{"dee", "Name=50%off%2&Day=2026-04-05"}})
         ASSERT_TRUE(pop3.AddMessage(name, PostForm(query), &error)) << error;
 
     for (const int run : {1, 2}) {
@@ -384,7 +386,8 @@ TEST_F(GeneratedScriptsTest, WebFormMailTheDatabaseRefusesNeverHoldsUpTheOthers)
         ASSERT_TRUE(
             cluster.Query(database, "SELECT Name, Day FROM Visits ORDER BY Name", &rows, &error))
             << error;
-        EXPECT_EQ(rows, (std::vector<std::string>{"Ann|2026-01-02", "Cy|2026-03-04"}));
+        EXPECT_EQ(rows, (std::vector<std::string>{"50%off%2|2026-04-05", "Ann|2026-01-02",
+                                                  "Cy|2026-03-04"}));
         std::vector<std::string> left;
         for (const auto& [name, bytes] : pop3.Messages())
             left.push_back(name);
