@@ -160,19 +160,26 @@ TEST_F(KestrelAppTest, RelationalKeyConditionFollowsTheKeyType) {
     m_app.m_strTableKey = "Kind Id";
     m_app.m_strTable = "[Order Lines]";
     m_app.EscapeAnswers();
-    const std::string like = Generated(3);
-    EXPECT_NE(like.find("\t\t&getdata(\"SELECT * FROM [Order Lines] WHERE ([Kind Id] LIKE "
-                        "'?KindId?')\")\n"),
+    // A text key is compared exactly, quoted for SQL through a variable declared once.
+    const std::string text = Generated(3);
+    EXPECT_NE(text.find("&datasource(\"DSN=shop\")\n\n&defvar(?quotedkey?)\n\n&print("),
               std::string::npos)
-        << like;
-    EXPECT_NE(like.find("&getdata(\"SELECT * FROM [Kinds Of]\")"), std::string::npos);
+        << text;
+    EXPECT_EQ(Count(text, "quotedkey"), 3u) << text;
+    EXPECT_NE(text.find("\t\t&replace(?quotedkey?,\"?KindId?\",\"'\",\"''\")\n"
+                        "\t\t&getdata(\"SELECT * FROM [Order Lines] WHERE ([Kind Id]="
+                        "'?quotedkey?')\")\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("&getdata(\"SELECT * FROM [Kinds Of]\")"), std::string::npos);
     // Without table formatting the loop's brace is followed by two tabs and two line ends.
-    EXPECT_NE(like.find("\t\t}\t\t\n\n"), std::string::npos) << like;
+    EXPECT_NE(text.find("\t\t}\t\t\n\n"), std::string::npos) << text;
 
     m_app.m_bNumericKey = 1;
     m_app.m_bFormatTable = 1;
     const std::string numeric = Generated(3);
     EXPECT_NE(numeric.find("WHERE ([Kind Id]=?KindId?)\")\n"), std::string::npos);
+    EXPECT_EQ(Count(numeric, "quotedkey"), 0u);
     EXPECT_NE(numeric.find("\t\t}\n\n\t\t</TABLE>\t\t\n\n"), std::string::npos) << numeric;
 }
 
