@@ -1,14 +1,13 @@
 #include "kestrel/kestrel_app.h"
 
+#include "kestrel/escaped_answers.h"
 #include "kestrel/generators.h"
 #include "kestrel/output_files.h"
-#include "shared/script_escapes.h"
-#include "shared/sql_name.h"
 
 namespace {
 
 // Runs the generator of script type `type`; 1 for a type without one.
-int Generate(int type, WizardAnswers& answers, COutputFiles& files) {
+int Generate(int type, const WizardAnswers& answers, COutputFiles& files) {
     switch (type) {
         case 1:
             return WriteSinglePageScript(answers, files);
@@ -29,21 +28,9 @@ int Generate(int type, WizardAnswers& answers, COutputFiles& files) {
 
 }  // namespace
 
-void CKestrelApp::EscapeAnswers() {
-    m_strConnect = EscapedFor(m_strConnect, kQuotedSpecials);
-    // Names go into substitutions, some of them inside quoted arguments. The fields and the top
-    // page's name are also written where the script does not read them (SQL, HTML, links), so
-    // each is escaped where it is written.
-    for (std::string* name :
-         {&m_strLinkField, &m_strCategoryLinkField, &m_strCategoryKey, &m_strCsvKey})
-        *name = EscapedFor(*name, kQuotedSpecials);
-    m_strTableKey = ScriptSqlName(m_strTableKey, m_strIdentifierQuote);
-    m_strCsvName = EscapedFor(m_strCsvName, kQuotedSpecials);
-}
-
 int CKestrelApp::WriteScripts() {
     COutputFiles files(m_strDirectory);
-    if (Generate(m_nScriptType, *this, files)) return 1;
+    if (Generate(m_nScriptType, EscapedAnswers(*this), files)) return 1;
     m_strMessage = files.m_strMessage;
     return 0;
 }

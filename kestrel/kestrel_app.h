@@ -1,6 +1,6 @@
 #pragma once
 // The script wizard's answers and where its files go. The pages of the wizard read and write the
-// answers; Finish escapes them and runs the generator of the chosen kind. No widgets here.
+// answers; Finish runs the generator of the chosen kind on an escaped copy. No widgets here.
 
 #include <optional>
 #include <string>
@@ -15,9 +15,8 @@ public:
     // Why the last generator failed.
     std::string m_strMessage;
 
-    // Makes the answers safe to write into the script language (run once, before generating).
-    void EscapeAnswers();
-    // Runs the generator of m_nScriptType (none for another value). 1, or 0 with m_strMessage.
+    // Runs the generator of m_nScriptType (none for another value) on the answers escaped for the
+    // script language; the answers stay as they are. 1, or 0 with m_strMessage.
     int WriteScripts();
 
     // What "open on exit" starts once the files are written: the editor `texted` (a program

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kestrel/escaped_answers.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
@@ -54,15 +55,18 @@ TEST_F(KestrelAppTest, EscapingFollowsWhereEachAnswerIsWritten) {
     m_app.m_strCsvKey = "Code#";
     m_app.m_strTable = "\"Order Lines\"";
     m_app.m_strIdentifierQuote = "\"";
-    m_app.EscapeAnswers();
-    EXPECT_EQ(m_app.m_strConnect,
+    const WizardAnswers escaped = EscapedAnswers(m_app);
+    EXPECT_EQ(escaped.m_strConnect,
               "Driver=\\{SQLite3\\};Database=C:\\\\data\\\\x\\#1\\?.db;PWD=a\\\"b");
     // The fields keep the database's names: each place they are written escapes them its way.
-    EXPECT_EQ(m_app.m_arrFields, (std::vector<std::string>{"Cost#1", "a\\b&{c}?"}));
-    EXPECT_EQ(m_app.m_strTableKey, "\\\"Part No\\\"");
-    EXPECT_EQ(m_app.m_strLinkField, "Name\\?");
-    EXPECT_EQ(m_app.m_strCsvKey, "Code\\#");
-    EXPECT_EQ(m_app.m_strTable, "\"Order Lines\"");
+    EXPECT_EQ(escaped.m_arrFields, (std::vector<std::string>{"Cost#1", "a\\b&{c}?"}));
+    EXPECT_EQ(escaped.m_strTableKey, "\\\"Part No\\\"");
+    EXPECT_EQ(escaped.m_strLinkField, "Name\\?");
+    EXPECT_EQ(escaped.m_strCsvKey, "Code\\#");
+    EXPECT_EQ(escaped.m_strTable, "\"Order Lines\"");
+    // The answers themselves stay as they were given.
+    EXPECT_EQ(m_app.m_strTableKey, "Part No");
+    EXPECT_EQ(m_app.m_strLinkField, "Name?");
     m_app.m_bFormatTable = 1;
     const std::string table = Generated(1);
     EXPECT_NE(table.find("\t\t<TD>?Cost\\#1?</TD>\n\t\t<TD>?a\\\\b\\&\\{c\\}\\??"
@@ -159,7 +163,6 @@ TEST_F(KestrelAppTest, RelationalKeyConditionFollowsTheKeyType) {
     m_app.m_strCategoryKey = "KindId";
     m_app.m_strTableKey = "Kind Id";
     m_app.m_strTable = "[Order Lines]";
-    m_app.EscapeAnswers();
     // A text key is compared exactly, quoted for SQL through a variable declared once.
     const std::string text = Generated(3);
     EXPECT_NE(text.find("&datasource(\"DSN=shop\")\n\n&defvar(?quotedkey?)\n\n&print("),
@@ -203,7 +206,6 @@ TEST_F(KestrelAppTest, CsvExportForms) {
     EXPECT_NE(single.find("&sql(\"SELECT [Unit Price],A FROM Products\")\n{\n\n"),
               std::string::npos)
         << single;
-    EXPECT_EQ(m_app.m_arrFields[0], "[Unit Price]");
     EXPECT_EQ(Count(single, "&export("), 1u);
     EXPECT_EQ(Count(single, "&do"), 0u);
     EXPECT_EQ(Count(single, "index"), 0u);
@@ -212,7 +214,6 @@ TEST_F(KestrelAppTest, CsvExportForms) {
     m_app.m_bCsvSequential = 1;
     m_app.m_strCsvKey = "Code";
     const std::string multi = Generated(5);
-    EXPECT_EQ(m_app.m_strCsvKey, "rownumber");
     EXPECT_NE(multi.find("\t\t&assign(?temp?,\"table?rownumber?.txt\\r\\n\")\n"
                          "\t\t&export(\"table?rownumber?.txt\",1)\n\t}\n"
                          "\t&while(?rownumber?<=?recordsetsize?)\n\n"
@@ -242,7 +243,6 @@ TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
     m_app.m_strAcceptedUrl = "http://x/$y\"@z";
     m_app.m_strMailProgram = "/usr/sbin/it's";
     m_app.m_strPop3Password = "p\"w#?";
-    m_app.EscapeAnswers();
     m_app.m_nScriptType = 6;
     ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
     for (const char* name : {".scp", ".pl", ".html", ".txt"})

@@ -103,7 +103,6 @@ void GeneratedScriptsFixture::StartOver(const std::string& connect) {
 
 std::vector<std::string> GeneratedScriptsFixture::GenerateAndRun(int type) {
     m_app.m_nScriptType = type;
-    m_app.EscapeAnswers();
     EXPECT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
     return RunQuarn(m_app.m_strScriptFile);
 }
@@ -163,7 +162,6 @@ void GeneratedScriptsFixture::WriteFormProject(const fixtures::DovecotServer& po
     m_app.m_strPop3Logon = pop3.User();
     m_app.m_strPop3Password = pop3.Password();
     m_app.m_nScriptType = 6;
-    m_app.EscapeAnswers();
     ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
 }
 

@@ -40,7 +40,7 @@ protected:
     // Fresh answers writing into the project, the HTML root emptied.
     void StartOver(const std::string& connect);
 
-    // Escapes the answers, writes the script and runs it; quarn's status lines.
+    // Writes the script and runs it; quarn's status lines.
     std::vector<std::string> GenerateAndRun(int type);
     // Runs `script` of the project through quarn, which must succeed; its status lines. The run
     // has a home and runtime directory of its own, so that runs of parallel tests are not taken
