@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kestrel/escaped_answers.h"
+#include "kestrel/navigation_pictures.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
@@ -220,6 +223,61 @@ TEST_F(KestrelAppTest, CsvExportForms) {
                          "\t# The following code creates the index file. (\"table.idx\")\n"),
               std::string::npos)
         << multi;
+}
+
+// Pages with navigation links get the links' pictures in the HTML root, unless something of the
+// picture's name is there already.
+TEST_F(KestrelAppTest, NavigationPicturesGoWhereThePagesLookForThem) {
+    const std::string back = NavigationPicture(false);
+    const std::string forward = NavigationPicture(true);
+    const struct {
+        const char* what;
+        int type;
+        int dataNav;
+        int categoryNav;
+        bool supplied;
+    } cases[] = {
+        {"multiple page with navigation", 2, 1, 0, true},
+        {"multiple page without", 2, 0, 0, false},
+        {"basic relational with navigation", 3, 1, 0, true},
+        {"advanced relational with category navigation alone", 4, 0, 1, true},
+        {"advanced relational without", 4, 0, 0, false},
+        {"single page", 1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_dir.File("html"));
+        m_app.m_bDataNavLinks = c.dataNav;
+        m_app.m_bCategoryNavLinks = c.categoryNav;
+        Generated(c.type);
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")),
+                  c.supplied ? std::optional(back) : std::nullopt);
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/forward.gif")),
+                  c.supplied ? std::optional(forward) : std::nullopt);
+    }
+
+    // A user's own picture stays, and so does a link at a picture's name, which is not followed.
+    std::string error;
+    std::filesystem::create_directory(m_dir.File("html"));
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("html/back.gif"), "mine", &error)) << error;
+    std::filesystem::remove(m_dir.File("html/forward.gif"));
+    std::filesystem::create_symlink(m_dir.File("elsewhere.gif"), m_dir.File("html/forward.gif"));
+    m_app.m_bDataNavLinks = 1;
+    Generated(2);
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("html/forward.gif")));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("elsewhere.gif")));
+
+    // An absolute root is taken as it is, and made when missing.
+    m_app.m_strHtmlRoot = m_dir.File("site/pages");
+    Generated(2);
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("site/pages/forward.gif")), forward);
+
+    // A root that cannot be written is reported.
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("plain"), "", &error)) << error;
+    m_app.m_strHtmlRoot = "plain";
+    EXPECT_EQ(m_app.WriteScripts(), 0);
+    EXPECT_EQ(m_app.m_strMessage, "Unable to write file back.gif.");
 }
 
 TEST_F(KestrelAppTest, AFileThatCannotBeWrittenIsReported) {
