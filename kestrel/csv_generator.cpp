@@ -7,17 +7,16 @@
 #include "shared/script_escapes.h"
 #include "shared/sql_name.h"
 
-int WriteCsvExportScript(WizardAnswers& answers, COutputFiles& files) {
+int WriteCsvExportScript(const WizardAnswers& answers, COutputFiles& files) {
     std::string columns;
-    for (std::string& field : answers.m_arrFields) {
-        field = SqlName(field, answers.m_strIdentifierQuote);
+    for (const std::string& field : answers.m_arrFields) {
         if (!columns.empty()) columns += ',';
-        columns += EscapedFor(field, kQuotedSpecials);
+        columns += ScriptSqlName(field, answers.m_strIdentifierQuote);
     }
-    if (answers.m_bCsvSequential) answers.m_strCsvKey = "rownumber";
+    const std::string key = answers.m_bCsvSequential ? "rownumber" : answers.m_strCsvKey;
     const bool multiFile = answers.m_bCsvMultiFile != 0;
     const bool index = multiFile && answers.m_bCsvIndex;
-    const std::string rowFile = answers.m_strCsvName + "?" + answers.m_strCsvKey + "?.txt";
+    const std::string rowFile = answers.m_strCsvName + "?" + key + "?.txt";
 
     CScriptText text;
     text.TemplateBanner({

@@ -1,6 +1,6 @@
 #pragma once
-// The script wizard's generators. Each writes the files of its kind from `answers`, already
-// escaped for the script language, through `files`: 1, or 0 with the files' message.
+// The script wizard's generators. Each writes the files of its kind from `answers`, escaped for
+// the script language by EscapedAnswers, through `files`: 1, or 0 with the files' message.
 
 struct WizardAnswers;
 class COutputFiles;
@@ -9,7 +9,5 @@ int WriteSinglePageScript(const WizardAnswers& answers, COutputFiles& files);
 int WriteMultiPageScript(const WizardAnswers& answers, COutputFiles& files);
 int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files);
 int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& files);
-// The chosen fields are left as the SQL names it wrote, and a sequential export's key as
-// "rownumber".
-int WriteCsvExportScript(WizardAnswers& answers, COutputFiles& files);
+int WriteCsvExportScript(const WizardAnswers& answers, COutputFiles& files);
 int WriteWebFormProject(const WizardAnswers& answers, COutputFiles& files);

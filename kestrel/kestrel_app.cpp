@@ -1,14 +1,14 @@
 #include "kestrel/kestrel_app.h"
 
+#include "kestrel/escaped_answers.h"
 #include "kestrel/generators.h"
+#include "kestrel/navigation_pictures.h"
 #include "kestrel/output_files.h"
-#include "shared/script_escapes.h"
-#include "shared/sql_name.h"
 
 namespace {
 
 // Runs the generator of script type `type`; 1 for a type without one.
-int Generate(int type, WizardAnswers& answers, COutputFiles& files) {
+int Generate(int type, const WizardAnswers& answers, COutputFiles& files) {
     switch (type) {
         case 1:
             return WriteSinglePageScript(answers, files);
@@ -27,25 +27,37 @@ int Generate(int type, WizardAnswers& answers, COutputFiles& files) {
     }
 }
 
-}  // namespace
-
-void CKestrelApp::EscapeAnswers() {
-    m_strConnect = EscapedFor(m_strConnect, kQuotedSpecials);
-    // Names go into substitutions, some of them inside quoted arguments. The fields and the top
-    // page's name are also written where the script does not read them (SQL, HTML, links), so
-    // each is escaped where it is written.
-    for (std::string* name :
-         {&m_strLinkField, &m_strCategoryLinkField, &m_strCategoryKey, &m_strCsvKey})
-        *name = EscapedFor(*name, kQuotedSpecials);
-    m_strTableKey = ScriptSqlName(m_strTableKey, m_strIdentifierQuote);
-    m_strCsvName = EscapedFor(m_strCsvName, kQuotedSpecials);
+// The HTML root `roothtml` as a path: below `directory` (the current one when empty) unless
+// absolute; an empty key stands for that directory itself.
+std::string HtmlRoot(const std::string& directory, const std::string& roothtml) {
+    if (roothtml.starts_with('/')) return roothtml;
+    const std::string base = directory.empty() ? "." : directory;
+    return roothtml.empty() ? base : base + "/" + roothtml;
 }
+
+// Whether the pages of `answers` link their neighbours through the navigation pictures.
+bool UsesNavigationPictures(const WizardAnswers& answers) {
+    switch (answers.m_nScriptType) {
+        case 2:
+        case 3:
+            return answers.m_bDataNavLinks;
+        case 4:
+            return answers.m_bDataNavLinks || answers.m_bCategoryNavLinks;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 int CKestrelApp::WriteScripts() {
     COutputFiles files(m_strDirectory);
-    if (Generate(m_nScriptType, *this, files)) return 1;
-    m_strMessage = files.m_strMessage;
-    return 0;
+    if (!Generate(m_nScriptType, EscapedAnswers(*this), files)) {
+        m_strMessage = files.m_strMessage;
+        return 0;
+    }
+    if (!UsesNavigationPictures(*this)) return 1;
+    return SupplyNavigationPictures(HtmlRoot(m_strDirectory, m_strHtmlRoot), &m_strMessage);
 }
 
 std::optional<LaunchCommand> CKestrelApp::OpenOnExitCommand(const std::string& programDir,

@@ -1,6 +1,6 @@
 #pragma once
 // The script wizard's answers and where its files go. The pages of the wizard read and write the
-// answers; Finish escapes them and runs the generator of the chosen kind. No widgets here.
+// answers; Finish runs the generator of the chosen kind on an escaped copy. No widgets here.
 
 #include <optional>
 #include <string>
@@ -12,12 +12,15 @@ class CKestrelApp : public WizardAnswers {
 public:
     // Where the files are written; empty for the current directory.
     std::string m_strDirectory;
+    // The project's HTML root (key roothtml), where the pages look for their navigation pictures;
+    // relative to m_strDirectory unless absolute.
+    std::string m_strHtmlRoot = "html";
     // Why the last generator failed.
     std::string m_strMessage;
 
-    // Makes the answers safe to write into the script language (run once, before generating).
-    void EscapeAnswers();
-    // Runs the generator of m_nScriptType (none for another value). 1, or 0 with m_strMessage.
+    // Runs the generator of m_nScriptType (none for another value) on the answers escaped for the
+    // script language; the answers stay as they are. Pages with navigation links also get the
+    // links' pictures in the HTML root where it has none. 1, or 0 with m_strMessage.
     int WriteScripts();
 
     // What "open on exit" starts once the files are written: the editor `texted` (a program

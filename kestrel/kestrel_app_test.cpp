@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "kestrel/escaped_answers.h"
+#include "kestrel/navigation_pictures.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
@@ -54,15 +58,18 @@ TEST_F(KestrelAppTest, EscapingFollowsWhereEachAnswerIsWritten) {
     m_app.m_strCsvKey = "Code#";
     m_app.m_strTable = "\"Order Lines\"";
     m_app.m_strIdentifierQuote = "\"";
-    m_app.EscapeAnswers();
-    EXPECT_EQ(m_app.m_strConnect,
+    const WizardAnswers escaped = EscapedAnswers(m_app);
+    EXPECT_EQ(escaped.m_strConnect,
               "Driver=\\{SQLite3\\};Database=C:\\\\data\\\\x\\#1\\?.db;PWD=a\\\"b");
     // The fields keep the database's names: each place they are written escapes them its way.
-    EXPECT_EQ(m_app.m_arrFields, (std::vector<std::string>{"Cost#1", "a\\b&{c}?"}));
-    EXPECT_EQ(m_app.m_strTableKey, "\\\"Part No\\\"");
-    EXPECT_EQ(m_app.m_strLinkField, "Name\\?");
-    EXPECT_EQ(m_app.m_strCsvKey, "Code\\#");
-    EXPECT_EQ(m_app.m_strTable, "\"Order Lines\"");
+    EXPECT_EQ(escaped.m_arrFields, (std::vector<std::string>{"Cost#1", "a\\b&{c}?"}));
+    EXPECT_EQ(escaped.m_strTableKey, "\\\"Part No\\\"");
+    EXPECT_EQ(escaped.m_strLinkField, "Name\\?");
+    EXPECT_EQ(escaped.m_strCsvKey, "Code\\#");
+    EXPECT_EQ(escaped.m_strTable, "\"Order Lines\"");
+    // The answers themselves stay as they were given.
+    EXPECT_EQ(m_app.m_strTableKey, "Part No");
+    EXPECT_EQ(m_app.m_strLinkField, "Name?");
     m_app.m_bFormatTable = 1;
     const std::string table = Generated(1);
     EXPECT_NE(table.find("\t\t<TD>?Cost\\#1?</TD>\n\t\t<TD>?a\\\\b\\&\\{c\\}\\??"
@@ -159,20 +166,26 @@ TEST_F(KestrelAppTest, RelationalKeyConditionFollowsTheKeyType) {
     m_app.m_strCategoryKey = "KindId";
     m_app.m_strTableKey = "Kind Id";
     m_app.m_strTable = "[Order Lines]";
-    m_app.EscapeAnswers();
-    const std::string like = Generated(3);
-    EXPECT_NE(like.find("\t\t&getdata(\"SELECT * FROM [Order Lines] WHERE ([Kind Id] LIKE "
-                        "'?KindId?')\")\n"),
+    // A text key is compared exactly, quoted for SQL through a variable declared once.
+    const std::string text = Generated(3);
+    EXPECT_NE(text.find("&datasource(\"DSN=shop\")\n\n&defvar(?quotedkey?)\n\n&print("),
               std::string::npos)
-        << like;
-    EXPECT_NE(like.find("&getdata(\"SELECT * FROM [Kinds Of]\")"), std::string::npos);
+        << text;
+    EXPECT_EQ(Count(text, "quotedkey"), 3u) << text;
+    EXPECT_NE(text.find("\t\t&replace(?quotedkey?,\"?KindId?\",\"'\",\"''\")\n"
+                        "\t\t&getdata(\"SELECT * FROM [Order Lines] WHERE ([Kind Id]="
+                        "'?quotedkey?')\")\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("&getdata(\"SELECT * FROM [Kinds Of]\")"), std::string::npos);
     // Without table formatting the loop's brace is followed by two tabs and two line ends.
-    EXPECT_NE(like.find("\t\t}\t\t\n\n"), std::string::npos) << like;
+    EXPECT_NE(text.find("\t\t}\t\t\n\n"), std::string::npos) << text;
 
     m_app.m_bNumericKey = 1;
     m_app.m_bFormatTable = 1;
     const std::string numeric = Generated(3);
     EXPECT_NE(numeric.find("WHERE ([Kind Id]=?KindId?)\")\n"), std::string::npos);
+    EXPECT_EQ(Count(numeric, "quotedkey"), 0u);
     EXPECT_NE(numeric.find("\t\t}\n\n\t\t</TABLE>\t\t\n\n"), std::string::npos) << numeric;
 }
 
@@ -196,7 +209,6 @@ TEST_F(KestrelAppTest, CsvExportForms) {
     EXPECT_NE(single.find("&sql(\"SELECT [Unit Price],A FROM Products\")\n{\n\n"),
               std::string::npos)
         << single;
-    EXPECT_EQ(m_app.m_arrFields[0], "[Unit Price]");
     EXPECT_EQ(Count(single, "&export("), 1u);
     EXPECT_EQ(Count(single, "&do"), 0u);
     EXPECT_EQ(Count(single, "index"), 0u);
@@ -205,13 +217,67 @@ TEST_F(KestrelAppTest, CsvExportForms) {
     m_app.m_bCsvSequential = 1;
     m_app.m_strCsvKey = "Code";
     const std::string multi = Generated(5);
-    EXPECT_EQ(m_app.m_strCsvKey, "rownumber");
     EXPECT_NE(multi.find("\t\t&assign(?temp?,\"table?rownumber?.txt\\r\\n\")\n"
                          "\t\t&export(\"table?rownumber?.txt\",1)\n\t}\n"
                          "\t&while(?rownumber?<=?recordsetsize?)\n\n"
                          "\t# The following code creates the index file. (\"table.idx\")\n"),
               std::string::npos)
         << multi;
+}
+
+// Pages with navigation links get the links' pictures in the HTML root, unless something of the
+// picture's name is there already.
+TEST_F(KestrelAppTest, NavigationPicturesGoWhereThePagesLookForThem) {
+    const std::string back = NavigationPicture(false);
+    const std::string forward = NavigationPicture(true);
+    const struct {
+        const char* what;
+        int type;
+        int dataNav;
+        int categoryNav;
+        bool supplied;
+    } cases[] = {
+        {"multiple page with navigation", 2, 1, 0, true},
+        {"multiple page without", 2, 0, 0, false},
+        {"basic relational with navigation", 3, 1, 0, true},
+        {"advanced relational with category navigation alone", 4, 0, 1, true},
+        {"advanced relational without", 4, 0, 0, false},
+        {"single page", 1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_dir.File("html"));
+        m_app.m_bDataNavLinks = c.dataNav;
+        m_app.m_bCategoryNavLinks = c.categoryNav;
+        Generated(c.type);
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")),
+                  c.supplied ? std::optional(back) : std::nullopt);
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/forward.gif")),
+                  c.supplied ? std::optional(forward) : std::nullopt);
+    }
+
+    // A user's own picture stays, and so does a link at a picture's name, which is not followed.
+    std::string error;
+    std::filesystem::create_directory(m_dir.File("html"));
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("html/back.gif"), "mine", &error)) << error;
+    std::filesystem::remove(m_dir.File("html/forward.gif"));
+    std::filesystem::create_symlink(m_dir.File("elsewhere.gif"), m_dir.File("html/forward.gif"));
+    m_app.m_bDataNavLinks = 1;
+    Generated(2);
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("html/forward.gif")));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("elsewhere.gif")));
+
+    // An absolute root is taken as it is, and made when missing.
+    m_app.m_strHtmlRoot = m_dir.File("site/pages");
+    Generated(2);
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("site/pages/forward.gif")), forward);
+
+    // A root that cannot be written is reported.
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("plain"), "", &error)) << error;
+    m_app.m_strHtmlRoot = "plain";
+    EXPECT_EQ(m_app.WriteScripts(), 0);
+    EXPECT_EQ(m_app.m_strMessage, "Unable to write file back.gif.");
 }
 
 TEST_F(KestrelAppTest, AFileThatCannotBeWrittenIsReported) {
@@ -235,7 +301,6 @@ TEST_F(KestrelAppTest, WebFormFilesAndTheirEscaping) {
     m_app.m_strAcceptedUrl = "http://x/$y\"@z";
     m_app.m_strMailProgram = "/usr/sbin/it's";
     m_app.m_strPop3Password = "p\"w#?";
-    m_app.EscapeAnswers();
     m_app.m_nScriptType = 6;
     ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
     for (const char* name : {".scp", ".pl", ".html", ".txt"})

@@ -7,7 +7,6 @@
 
 int FinishKestrel(CKestrelApp& app, IWizardPrompts& prompts, ILauncher& launcher,
                   const std::string& programDir, const std::string& texted) {
-    app.EscapeAnswers();
     if (!app.WriteScripts()) {
         prompts.StopMessage(nullptr, FromBytes(app.m_strMessage));
         return 0;

@@ -1,6 +1,6 @@
 #pragma once
-// What the wizard does once the user clicked Finish: escape the answers, write the files, and
-// open the result when asked to. GUI thread only.
+// What the wizard does once the user clicked Finish: write the files and open the result when
+// asked to. GUI thread only.
 
 #include <string>
 

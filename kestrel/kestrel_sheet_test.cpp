@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -676,6 +677,45 @@ private slots:
         QCOMPARE(launcher.launched.size(), std::size_t(1));
         QCOMPARE(launcher.launched[0].program, std::string("tolvane"));
         QVERIFY(prompts.messages.isEmpty());
+    }
+
+    // Finish reads the answers and leaves them as they were: finishing again with the same
+    // answers writes the same files, for every kind.
+    void FinishingAgainWritesTheSameFiles() {
+        namespace fs = std::filesystem;
+        const auto files = [](const fixtures::TempDir& dir) {
+            std::map<std::string, std::string> contents;
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+                contents[entry.path().filename().string()] =
+                    fixtures::ReadTextFile(entry.path().string()).value_or("");
+            return contents;
+        };
+        for (int type = 1; type <= 6; ++type) {
+            fixtures::TempDir dir("kestrel_finish_again");
+            CKestrelApp app;
+            app.m_strDirectory = dir.Path();
+            app.m_nScriptType = type;
+            app.m_strConnect = "Driver={SQLite3};Database=C:\\data\\x#1?.db;PWD=a\"b";
+            app.m_strIdentifierQuote = "\"";
+            app.m_strTable = "\"Order Lines\"";
+            app.m_strCategoryTable = "\"Kinds\"";
+            app.m_arrFields = {"Cost#1", "Unit Price"};
+            app.m_strLinkField = "Name?";
+            app.m_strCategoryLinkField = "Kind#";
+            app.m_strCategoryKey = "Kind \"Id\"";
+            app.m_strTableKey = "Kind Id";
+            app.m_strCsvKey = "Code#";
+            app.m_strCsvName = "t&x";
+            app.m_strProject = "form";
+            app.m_strPop3Password = "p\"w#?";
+            RecordingPrompts prompts;
+            CRecordingLauncher launcher;
+            QCOMPARE(FinishKestrel(app, prompts, launcher, "/nonexistent", "tolvane"), 1);
+            const std::map<std::string, std::string> first = files(dir);
+            QVERIFY(!first.empty());
+            QCOMPARE(FinishKestrel(app, prompts, launcher, "/nonexistent", "tolvane"), 1);
+            QVERIFY2(files(dir) == first, qPrintable(QString("type %1").arg(type)));
+        }
     }
 
     void AnUnwritableDirectoryIsReportedAndStartsNothing() {

@@ -2,6 +2,7 @@
 // (quarn starts it in the active project's), and opens the result when asked to.
 
 #include <QApplication>
+#include <algorithm>
 #include <memory>
 
 #include "kestrel/kestrel_app.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
 
     const std::string programDir = platform::ProgramDirectory("");
     const platform::ProfileFile settings(programDir + "/Quarn.ini");
+    // quarn starts the wizard in the active project's directory, below which its HTML root lies.
+    const std::string project = settings.GetString("global", "defprofile", "default");
+    app.m_strHtmlRoot = settings.GetString(project, "roothtml", "html");
+    std::replace(app.m_strHtmlRoot.begin(), app.m_strHtmlRoot.end(), '\\', '/');
     CProcessLauncher launcher;
     return FinishKestrel(app, prompts, launcher, programDir,
                          settings.GetString("global", "texted", "tolvane"))

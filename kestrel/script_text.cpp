@@ -67,12 +67,13 @@ void CScriptText::Navigation(std::string_view before, std::string_view after) {
     Write(2, "&if(?rownumber?>1)\n");
     Write(2, "{\n");
     Write(3, "&assign(?var1?,?rownumber?-1)\n");
-    Write(3, "<A HREF=\"" + back + "\"><IMG SRC=\"back.gif\" BORDER=\"0\"></A>\n");
+    Write(3, "<A HREF=\"" + back + "\"><IMG SRC=\"back.gif\" BORDER=\"0\" ALT=\"Back\"></A>\n");
     Write(2, "}\n");
     Write(2, "&if(?rownumber?<?recordsetsize?)\n");
     Write(2, "{\n");
     Write(3, "&assign(?var1?,?rownumber?+1)\n");
-    Write(3, "<A HREF=\"" + forward + "\"><IMG SRC=\"forward.gif\" BORDER=\"0\"></A>\n");
+    Write(3, "<A HREF=\"" + forward +
+                 "\"><IMG SRC=\"forward.gif\" BORDER=\"0\" ALT=\"Forward\"></A>\n");
     Write(2, "}\n\n");
 }
 

@@ -6,6 +6,7 @@
 #include "kestrel/script_text.h"
 #include "kestrel/wizard_answers.h"
 #include "shared/script_escapes.h"
+#include "shared/sql_text_key.h"
 
 namespace {
 
@@ -137,13 +138,18 @@ void DataSourceLines(CScriptText& text, const WizardAnswers& answers) {
     text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
 }
 
-// The key condition that selects the main table's rows of the current category row.
-std::string KeyCondition(const WizardAnswers& answers) {
+// The recordset of the main table's rows of the current category row, at indent 2. A text key is
+// compared exactly, through the variable that holds it quoted for SQL.
+void KeyCondition(CScriptText& text, const WizardAnswers& answers) {
     const std::string select = "&getdata(\"SELECT * FROM " +
                                EscapedFor(answers.m_strTable, kQuotedSpecials) + " WHERE (" +
                                answers.m_strTableKey;
-    if (answers.m_bNumericKey) return select + "=?" + answers.m_strCategoryKey + "?)\")\n";
-    return select + " LIKE '?" + answers.m_strCategoryKey + "?')\")\n";
+    if (answers.m_bNumericKey) {
+        text.Write(2, select + "=?" + answers.m_strCategoryKey + "?)\")\n");
+        return;
+    }
+    text.Write(2, QuotedKeyFill(answers.m_strCategoryKey) + "\n");
+    text.Write(2, select + std::string(kQuotedKeyComparison) + ")\")\n");
 }
 
 // The script's opening and the top page of a relational site: a link to each row of the category
@@ -151,6 +157,7 @@ std::string KeyCondition(const WizardAnswers& answers) {
 void CategoryTopPage(CScriptText& text, const WizardAnswers& answers, std::string_view links,
                      const SubPage& page, std::string_view what) {
     DataSourceLines(text, answers);
+    if (!answers.m_bNumericKey) text.Write(std::string(kQuotedKeyDefinition) + "\n\n");
     if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
     TopPageOpening(text, answers.m_strHtmlFile, links, answers.m_strCategoryTable);
     text.Write(2, "<A HREF=\"" + std::string(page.file) + "\">?" + answers.m_strCategoryLinkField +
@@ -209,7 +216,7 @@ int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files
     CategoryTopPage(text, answers, kLinks, kDataPage, "data");
     SubPageOpening(text, kDataPage);
     if (answers.m_bFormatTable) text.Write(2, "<TABLE WIDTH=\"100%\">\n\n");
-    text.Write(2, KeyCondition(answers));
+    KeyCondition(text, answers);
     text.Write(2, "{\n");
     text.FieldList(3, answers.m_arrFields, answers.m_bFormatTable);
     text.Write(2, "}");
@@ -237,7 +244,7 @@ int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& fi
     CScriptText text;
     CategoryTopPage(text, answers, kLinks, kCategoryPage, "category");
     SubPageOpening(text, kCategoryPage);
-    text.Write(2, KeyCondition(answers));
+    KeyCondition(text, answers);
     text.Write(2, "{\n");
     text.Write(3, "<A HREF=\"content?rownumber?n?rownumber[-1]?.html\">?" + answers.m_strLinkField +
                       "?</A><BR>\n\n");

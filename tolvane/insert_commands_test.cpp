@@ -243,7 +243,8 @@ private slots:
                  Click(dialog, "1001");
                  PressOk(dialog);
              },
-             "&sql(\"SELECT * FROM Items\")" + block.arg(recordsetTodo) + "\n\t\t"},
+             // Names are quoted as the driver quotes them.
+             "&sql(\"SELECT * FROM \\\"Items\\\"\")" + block.arg(recordsetTodo) + "\n\t\t"},
             {32834, "onetomany",
              [](QDialog& dialog) {
                  QWizard& wizard = AsWizard(dialog);
@@ -253,7 +254,7 @@ private slots:
                  ChooseOnPage(wizard, "1014", "Kind Id");
                  Click(wizard, QWizard::FinishButton);
              },
-             "&getdata(\"SELECT * FROM Items WHERE [Kind Id]=?KindId?\")" +
+             "&getdata(\"SELECT * FROM \\\"Items\\\" WHERE \\\"Kind Id\\\"=?KindId?\")" +
                  block.arg(recordsetTodo) + "\n\t\t"},
             {32773, "143",
              [](QDialog& dialog) {

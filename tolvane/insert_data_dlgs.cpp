@@ -79,6 +79,7 @@ void CRecordsetDlg::FillTableList() {
         m_services.prompts.StopMessage(this, FromBytes(catalog.Message()));
         return;
     }
+    m_strQuote = catalog.IdentifierQuote();
     FillSortedList(m_tables, catalog.Names());
 }
 
@@ -89,7 +90,7 @@ void CRecordsetDlg::Ok() {
         reject();
         return;
     }
-    m_strTable = TableForQuery(ToBytes(chosen->text()));
+    m_strTable = TableForQuery(ToBytes(chosen->text()), m_strQuote);
     accept();
 }
 

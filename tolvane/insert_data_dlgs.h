@@ -34,6 +34,8 @@ private:
     QComboBox* m_datasource;
     QListWidget* m_tables;
     QButtonGroup* m_function;
+    // How the chosen connection quotes names, as the catalog gave it with the tables.
+    std::string m_strQuote;
     std::string m_strTable;
 };
 

@@ -2,6 +2,7 @@
 
 #include "shared/script_escapes.h"
 #include "shared/sql_name.h"
+#include "shared/sql_text_key.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ InsertResult DataSourceText(std::string_view connection, const InsertContext& ct
     return AtEnd(text + Tabs(n));
 }
 
-std::string TableForQuery(std::string_view table) {
-    return ScriptSqlName(table);
+std::string TableForQuery(std::string_view table, std::string_view quote) {
+    return ScriptSqlName(table, quote);
 }
 
 std::string FieldForScript(std::string_view field) {
@@ -49,7 +50,18 @@ std::string OneToManyStatement(RecordsetFunction function, std::string_view many
     std::string statement = FunctionName(function) + "(\"SELECT * FROM " + std::string(manyTable) +
                             " WHERE " + std::string(foreignKey);
     if (keyKind == "I") return statement + "=?" + std::string(oneKey) + "?\")";
-    return statement + " LIKE '?" + std::string(oneKey) + "?'\")";
+    return statement + std::string(kQuotedKeyComparison) + "\")";
+}
+
+InsertResult OneToManyBlock(std::string_view statement, std::string_view oneKey,
+                            std::string_view keyKind, const InsertContext& ctx) {
+    InsertResult block = RecordsetBlock(statement, ctx);
+    if (keyKind == "I") return block;
+    const std::string tabs = Tabs(ctx.indent);
+    const std::string before = std::string(kQuotedKeyDefinition) + std::string(kCrlf) + tabs +
+                               QuotedKeyFill(oneKey) + std::string(kCrlf) + tabs;
+    return {before + block.text + std::string(kQuotedKeyRelease) + std::string(kCrlf) + tabs,
+            before.size() + block.caret};
 }
 
 InsertResult RecordsetBlock(std::string_view statement, const InsertContext& ctx) {

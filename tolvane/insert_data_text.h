@@ -17,9 +17,10 @@ enum class DataFormat { kNone, kDate, kTime, kCurrency, kHyperlink };
 // with the connection TODO lines.
 InsertResult DataSourceText(std::string_view connection, const InsertContext& ctx);
 
-// A table name as a recordset query names it: bracketed unless a plain identifier, then escaped
-// for the script (a backslash before \ & { } # ? and the double quote).
-std::string TableForQuery(std::string_view table);
+// A table or column name as a recordset query names it: between the catalog's identifier quotes
+// `quote` (bracketed when it has none, unless a plain identifier), then escaped for the script (a
+// backslash before \ & { } # ? and the double quote).
+std::string TableForQuery(std::string_view table, std::string_view quote = {});
 
 // A column name as a field reference names it: a backslash before \ & { } # ?.
 std::string FieldForScript(std::string_view field);
@@ -28,10 +29,17 @@ std::string FieldForScript(std::string_view field);
 std::string RecordsetStatement(RecordsetFunction function, std::string_view table);
 
 // The "one to many" statement: the many table's rows whose `foreignKey` matches the current
-// value of `oneKey`, compared as a number when `keyKind` is "I", else as text (LIKE).
+// value of `oneKey` (escaped for a quoted argument), compared as a number when `keyKind` is "I",
+// else exactly as text, through the variable that OneToManyBlock fills.
 std::string OneToManyStatement(RecordsetFunction function, std::string_view manyTable,
                                std::string_view foreignKey, std::string_view oneKey,
                                std::string_view keyKind);
+
+// What the "one to many" command writes for `statement` (OneToManyStatement's for the same key):
+// its block, and for a text key first the variable that holds the key quoted for SQL, which goes
+// again after the block.
+InsertResult OneToManyBlock(std::string_view statement, std::string_view oneKey,
+                            std::string_view keyKind, const InsertContext& ctx);
 
 // `statement` with its block, caret inside: the text the two recordset commands write.
 InsertResult RecordsetBlock(std::string_view statement, const InsertContext& ctx);

@@ -142,12 +142,13 @@ private slots:
             };
         };
         Check({
+            // Names are quoted as the driver quotes them.
             {"getdata at the top", 0, true, recordset, "142", chooseTable("Order Lines", "1000"),
-             "&getdata(\"SELECT * FROM [Order Lines]\")\r\n{\r\n"
+             "&getdata(\"SELECT * FROM \\\"Order Lines\\\"\")\r\n{\r\n"
              "\t# TODO- insert your database data and extra HTML after this line.\r\n"
              "\t|\r\n}\r\n"},
             {"sql nested", 2, false, recordset, "142", chooseTable("Kinds", "1001"),
-             "&sql(\"SELECT * FROM Kinds\")\r\n\t\t{\r\n\t\t\t|\r\n\t\t}\r\n\t\t"},
+             "&sql(\"SELECT * FROM \\\"Kinds\\\"\")\r\n\t\t{\r\n\t\t\t|\r\n\t\t}\r\n\t\t"},
             {"plain field", 0, true, data, "143", chooseField("Cost#1", true, 0, 0), "?Cost\\#1?|"},
             {"field outside the recordset, date", 2, false, data, "143",
              chooseField("Name", false, -3, 1),

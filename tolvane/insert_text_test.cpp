@@ -81,6 +81,10 @@ TEST(InsertDataTextTest, NamesAreEscapedForTheirPlace) {
     EXPECT_EQ(TableForQuery("Order Lines"), "[Order Lines]");
     EXPECT_EQ(TableForQuery("Q&A #1"), "[Q\\&A \\#1]");
     EXPECT_EQ(TableForQuery("a\"b\\c?"), "[a\\\"b\\\\c\\?]");
+    // With the catalog's identifier quote, every name goes between quotes.
+    EXPECT_EQ(TableForQuery("Order Lines", "\""), "\\\"Order Lines\\\"");
+    EXPECT_EQ(TableForQuery("orders", "\""), "\\\"orders\\\"");
+    EXPECT_EQ(TableForQuery("Order Lines", " "), "[Order Lines]");
     EXPECT_EQ(FieldForScript("a\\b&c{d}e#f?g"), "a\\\\b\\&c\\{d\\}e\\#f\\?g");
     EXPECT_EQ(FieldReference("Name", false, 12), "?Name[12]?");
     EXPECT_EQ(SqlName("Order Lines"), "[Order Lines]");
@@ -90,13 +94,12 @@ TEST(InsertDataTextTest, NamesAreEscapedForTheirPlace) {
 TEST(InsertDataTextTest, OneToManyComparesNumbersAndTexts) {
     EXPECT_EQ(OneToManyStatement(RecordsetFunction::kGetdata, "Lines", "KindId", "Id", "I"),
               "&getdata(\"SELECT * FROM Lines WHERE KindId=?Id?\")");
+    // A text key is compared exactly with the variable that holds it quoted for SQL.
     EXPECT_EQ(OneToManyStatement(RecordsetFunction::kSql, "Lines", "Kind", "Name", "T"),
-              "&sql(\"SELECT * FROM Lines WHERE Kind LIKE '?Name?'\")");
+              "&sql(\"SELECT * FROM Lines WHERE Kind='?quotedkey?'\")");
     EXPECT_EQ(OneToManyStatement(RecordsetFunction::kGetdata, "[Order Lines]", "[Kind Id]",
                                  "KindId", "I"),
               "&getdata(\"SELECT * FROM [Order Lines] WHERE [Kind Id]=?KindId?\")");
-    EXPECT_EQ(OneToManyStatement(RecordsetFunction::kSql, "Lines", "Kind", "Kind\\#Name", "T"),
-              "&sql(\"SELECT * FROM Lines WHERE Kind LIKE '?Kind\\#Name?'\")");
 }
 
 TEST(InsertDataTextTest, OneToManyBlockFollowsTheCaretLine) {
@@ -107,6 +110,19 @@ TEST(InsertDataTextTest, OneToManyBlockFollowsTheCaretLine) {
               s + "\t\t{\r\n\t\t\t# TODO- insert your database data and extra HTML after this "
                   "line.\r\n\t\t\t|\r\n\t\t}\r\n\t\t");
     EXPECT_EQ(WithCaret(RecordsetBlock(statement, Context(0, false))), s + "{\r\n\t|\r\n}\r\n");
+    EXPECT_EQ(WithCaret(OneToManyBlock(statement, "Id", "I", Context(0, false))),
+              s + "{\r\n\t|\r\n}\r\n");
+
+    // A text key's value is put into the variable first, its single quotes doubled, and the
+    // variable goes after the block.
+    const std::string text =
+        OneToManyStatement(RecordsetFunction::kGetdata, "Lines", "Kind", "Kind\\#Name", "T");
+    EXPECT_EQ(WithCaret(OneToManyBlock(text, "Kind\\#Name", "T", Context(2, false))),
+              "&defvar(?quotedkey?)\r\n"
+              "\t\t&replace(?quotedkey?,\"?Kind\\#Name?\",\"'\",\"''\")\r\n"
+              "\t\t&getdata(\"SELECT * FROM Lines WHERE Kind='?quotedkey?'\")\r\n"
+              "\t\t{\r\n\t\t\t|\r\n\t\t}\r\n"
+              "\t\t&delete(?quotedkey?)\r\n\t\t");
 }
 
 TEST(InsertStatementsTest, CutsOutWhatTheDialogsList) {

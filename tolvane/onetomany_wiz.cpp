@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shared/script_escapes.h"
 #include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_dialog_kit.h"
@@ -100,6 +101,7 @@ void COne2manyrsDlg::FillTableList() {
         m_wizard->Prompts().StopMessage(this, FromBytes(catalog.Message()));
         return;
     }
+    m_wizard->MutableAnswers().identifierQuote = catalog.IdentifierQuote();
     FillList(m_tables, catalog.Names());
 }
 
@@ -153,8 +155,9 @@ void COne2manyrsDlg2::initializePage() {
     }
 
     m_manyColumns->clear();
-    if (catalog.ListColumns(connection,
-                            "SELECT * FROM " + TableForQuery(m_wizard->Chosen().manyTable))) {
+    const COne2manyrsWiz::Answers& chosen = m_wizard->Chosen();
+    if (catalog.ListColumns(connection, "SELECT * FROM " + TableForQuery(chosen.manyTable,
+                                                                         chosen.identifierQuote))) {
         FillList(m_manyColumns, catalog.Names());
     } else {
         m_wizard->Prompts().StopMessage(this, FromBytes(catalog.Message()));
@@ -177,9 +180,14 @@ bool COne2manyrsDlg2::validatePage() {
 }
 
 std::string COne2manyrsWiz::Statement() const {
-    return OneToManyStatement(m_answers.function, TableForQuery(m_answers.manyTable),
-                              TableForQuery(m_answers.foreignKey),
-                              FieldForScript(m_answers.keyField), m_answers.keyKind);
+    return OneToManyStatement(m_answers.function,
+                              TableForQuery(m_answers.manyTable, m_answers.identifierQuote),
+                              TableForQuery(m_answers.foreignKey, m_answers.identifierQuote),
+                              OneKey(), m_answers.keyKind);
+}
+
+std::string COne2manyrsWiz::OneKey() const {
+    return EscapedFor(m_answers.keyField, kQuotedSpecials);
 }
 
 std::optional<InsertResult> RunOneToManyWizard(QWidget* parent, const InsertContext& ctx,
@@ -187,5 +195,6 @@ std::optional<InsertResult> RunOneToManyWizard(QWidget* parent, const InsertCont
     COne2manyrsWiz wizard(parent, ctx, services);
     if (wizard.exec() != QDialog::Accepted) return std::nullopt;
     services.memory.lastRecordset = wizard.Statement();
-    return RecordsetBlock(services.memory.lastRecordset, ctx);
+    return OneToManyBlock(services.memory.lastRecordset, wizard.OneKey(), wizard.Chosen().keyKind,
+                          ctx);
 }

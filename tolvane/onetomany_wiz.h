@@ -30,6 +30,8 @@ public:
         std::string keyField;
         std::string foreignKey;
         std::string keyKind;  // "I" numeric, "T" other
+        // How the connection quotes names, as the catalog gave it with the tables.
+        std::string identifierQuote;
     };
 
     COne2manyrsWiz(QWidget* parent, InsertContext ctx, InsertServices services);
@@ -38,6 +40,8 @@ public:
     const Answers& Chosen() const { return m_answers; }
     // The "one to many" statement of the answers.
     std::string Statement() const;
+    // The key field of the "one" recordset as the statement and its block name it.
+    std::string OneKey() const;
 
     const InsertContext& Context() const { return m_ctx; }
     DataMemory& Remembered() { return m_services.memory; }

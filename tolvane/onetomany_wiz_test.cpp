@@ -180,8 +180,9 @@ private slots:
             nullptr, ContextOf(collect, 1, false), {remembered, catalog, prompts});
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join("; ")));
         QVERIFY(text);
+        // The many table and its key are quoted as the driver quotes names.
         const std::string statement =
-            "&getdata(\"SELECT * FROM [Order Lines] WHERE [Kind Id]=?KindId?\")";
+            "&getdata(\"SELECT * FROM \\\"Order Lines\\\" WHERE \\\"Kind Id\\\"=?KindId?\")";
         QCOMPARE(text->text, statement + "\r\n\t{\r\n\t\t\r\n\t}\r\n\t");
         QCOMPARE(text->caret, statement.size() + 8);
         QCOMPARE(remembered.lastRecordset, statement);

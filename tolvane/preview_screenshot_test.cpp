@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/fixtures/chromium.h"
 #include "tests/fixtures/run_command.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tolvane/preview_extractor.h"
@@ -36,33 +35,8 @@ constexpr const char* kScript =
     "\t</body></html>\n"
     "}\n";
 
-std::string Chromium() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path == nullptr ? "" : path;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string program = dirs.substr(start, end - start) + "/chromium";
-        if (::access(program.c_str(), X_OK) == 0) return program;
-        start = end + 1;
-    }
-    return "";
-}
-
-// Width and height from a PNG's header; 0 x 0 when the bytes are no PNG.
-std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-    const auto big = [&](std::size_t at) {
-        unsigned value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    return {big(16), big(20)};
-}
-
 TEST(PreviewScreenshotTest, ChromiumShowsThePreviewFile) {
-    const std::string chromium = Chromium();
+    const std::string chromium = fixtures::ChromiumProgram();
     if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
     fixtures::TempDir dir("preview_shot");
     ASSERT_TRUE(dir.Ok()) << dir.Error();
@@ -81,15 +55,8 @@ TEST(PreviewScreenshotTest, ChromiumShowsThePreviewFile) {
                                 : dir.File("preview.png");
     std::filesystem::create_directories(std::filesystem::path(png).parent_path());
     std::filesystem::remove(png);
-    // Root needs --no-sandbox; a profile of its own leaves the user's home alone.
-    const std::vector<std::string> browser = {"timeout",
-                                              "120",
-                                              chromium,
-                                              "--headless",
-                                              "--no-sandbox",
-                                              "--disable-gpu",
-                                              "--user-data-dir=" + dir.File("profile"),
-                                              "--window-size=1024,768"};
+    const std::vector<std::string> browser =
+        fixtures::HeadlessChromium(chromium, dir.File("profile"), 1024, 768);
     std::string output;
     std::vector<std::string> dump = browser;
     dump.insert(dump.end(), {"--dump-dom", "file://" + file});
@@ -104,7 +71,7 @@ TEST(PreviewScreenshotTest, ChromiumShowsThePreviewFile) {
     ASSERT_EQ(fixtures::RunCommand(shot, &output), 0) << output;
     const std::optional<std::string> bytes = fixtures::ReadTextFile(png);
     ASSERT_TRUE(bytes) << output;
-    EXPECT_EQ(PngSize(*bytes), std::make_pair(1024u, 768u));
+    EXPECT_EQ(fixtures::PngSize(*bytes), std::make_pair(1024u, 768u));
 }
 
 }  // namespace

@@ -35,6 +35,51 @@ bool SqliteRows(const std::string& path, const std::string& sql, std::vector<std
     return ok;
 }
 
+namespace {
+
+std::string Unescaped(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            plain += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return plain;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::vector<std::string>>> ParsedItems(
+    const std::string& mode, const std::vector<std::string>& files) {
+    std::vector<std::string> argv = {"python3", PAGE_ITEMS_SCRIPT, mode};
+    argv.insert(argv.end(), files.begin(), files.end());
+    std::string output;
+    EXPECT_EQ(fixtures::RunCommand(argv, &output), 0) << output;
+    std::map<std::string, std::vector<std::vector<std::string>>> items;
+    std::string file;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end - start);
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(Unescaped(line.substr(from, tab - from)));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        if (fields[0] == "file")
+            items[file = fields.at(1)];
+        else
+            items[file].push_back(fields);
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+    return items;
+}
+
 void GeneratedScriptsFixture::SetUp() {
     ASSERT_TRUE(m_programDir.Ok()) << m_programDir.Error();
     ASSERT_TRUE(m_runtimeDir.Ok()) << m_runtimeDir.Error();
@@ -58,7 +103,6 @@ void GeneratedScriptsFixture::StartOver(const std::string& connect) {
 
 std::vector<std::string> GeneratedScriptsFixture::GenerateAndRun(int type) {
     m_app.m_nScriptType = type;
-    m_app.EscapeAnswers();
     EXPECT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
     return RunQuarn(m_app.m_strScriptFile);
 }
@@ -87,6 +131,22 @@ std::map<std::string, std::string> GeneratedScriptsFixture::Pages() const {
     return pages;
 }
 
+std::map<std::string, PageItems> GeneratedScriptsFixture::ParsedPages() const {
+    std::vector<std::string> files;
+    for (const auto& [name, text] : Pages())
+        if (name.ends_with(".html")) files.push_back(Html() + "/" + name);
+    std::map<std::string, PageItems> pages;
+    for (const auto& [file, items] : ParsedItems("html", files)) {
+        PageItems& page = pages[file.substr(Html().size() + 1)];
+        for (const auto& item : items) {
+            if (item[0] == "cell" && item.size() == 2) page.cells.push_back(item[1]);
+            if (item[0] == "link" && item.size() == 3) page.links.emplace_back(item[1], item[2]);
+            if (item[0] == "image" && item.size() == 3) page.images.emplace_back(item[1], item[2]);
+        }
+    }
+    return pages;
+}
+
 void GeneratedScriptsFixture::WriteFormProject(const fixtures::DovecotServer& pop3) {
     std::string error;
     ASSERT_TRUE(fixtures::WriteTextFile(Mailer(),
@@ -102,7 +162,6 @@ void GeneratedScriptsFixture::WriteFormProject(const fixtures::DovecotServer& po
     m_app.m_strPop3Logon = pop3.User();
     m_app.m_strPop3Password = pop3.Password();
     m_app.m_nScriptType = 6;
-    m_app.EscapeAnswers();
     ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
 
     // The script as generated asks the standard POP3 port; the test's server listens elsewhere.

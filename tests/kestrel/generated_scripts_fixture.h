@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kestrel/kestrel_app.h"
@@ -17,6 +18,19 @@
 // row's columns joined by "|" (NULL as "-"). False when the statement cannot run.
 bool SqliteRows(const std::string& path, const std::string& sql, std::vector<std::string>* rows);
 
+// The lines page_items.py prints for `files` (`mode` "html" or "csv"), each split at its tabs,
+// by file (every file, also one without items).
+std::map<std::string, std::vector<std::vector<std::string>>> ParsedItems(
+    const std::string& mode, const std::vector<std::string>& files);
+
+// What a page shows, in page order: its table cells, its links (target, text) and its pictures
+// (source, alternative text).
+struct PageItems {
+    std::vector<std::string> cells;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::vector<std::pair<std::string, std::string>> images;
+};
+
 class GeneratedScriptsFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -26,7 +40,7 @@ protected:
     // Fresh answers writing into the project, the HTML root emptied.
     void StartOver(const std::string& connect);
 
-    // Escapes the answers, writes the script and runs it; quarn's status lines.
+    // Writes the script and runs it; quarn's status lines.
     std::vector<std::string> GenerateAndRun(int type);
     // Runs `script` of the project through quarn, which must succeed; its status lines. The run
     // has a home and runtime directory of its own, so that runs of parallel tests are not taken
@@ -34,6 +48,8 @@ protected:
     std::vector<std::string> RunQuarn(const std::string& script) const;
     // Every file under the HTML root, by name relative to it, CR LF read as LF.
     std::map<std::string, std::string> Pages() const;
+    // What each HTML page under the root shows, by name relative to it, read by an HTML parser.
+    std::map<std::string, PageItems> ParsedPages() const;
 
     // Writes the web-form project of m_app's table and fields, its mails collected from `pop3`;
     // the mail program it names records its arguments and the mail it is given.

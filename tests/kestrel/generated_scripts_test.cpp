@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kestrel/navigation_pictures.h"
 #include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/run_command.h"
 #include "tests/fixtures/sqlite_database.h"
@@ -110,9 +111,10 @@ std::string Table(const std::string& rows) {
 std::string Nav(const std::string& back, const std::string& forward) {
     std::string links = "<BR>\n";
     if (!back.empty())
-        links += "<A HREF=\"" + back + "\"><IMG SRC=\"back.gif\" BORDER=\"0\"></A>\n";
+        links += "<A HREF=\"" + back + "\"><IMG SRC=\"back.gif\" BORDER=\"0\" ALT=\"Back\"></A>\n";
     if (!forward.empty())
-        links += "<A HREF=\"" + forward + "\"><IMG SRC=\"forward.gif\" BORDER=\"0\"></A>\n";
+        links += "<A HREF=\"" + forward +
+                 "\"><IMG SRC=\"forward.gif\" BORDER=\"0\" ALT=\"Forward\"></A>\n";
     return links;
 }
 std::string Back(const std::string& target) {
@@ -149,7 +151,9 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
            Page(Table(kHammerRow) + Nav("", "content2.html") + Back("index.html"))},
           {"content2.html",
            Page(Table(kCremeRow) + Nav("content1.html", "content3.html") + Back("index.html"))},
-          {"content3.html", Page(Table(kSawRow) + Nav("content2.html", "") + Back("index.html"))}}},
+          {"content3.html", Page(Table(kSawRow) + Nav("content2.html", "") + Back("index.html"))},
+          {"back.gif", NavigationPicture(false)},
+          {"forward.gif", NavigationPicture(true)}}},
         {"basic relational, numeric key",
          3,
          [](CKestrelApp& app) {
@@ -185,7 +189,9 @@ TEST_F(GeneratedScriptsTest, EveryKindWritesThePagesItsAnswersAskFor) {
            Page("it's heavy\n9.5\nHammer\n" + Nav("", "content2n1.html") + Back("category1.html"))},
           {"content2n1.html", Page("Saw\n" + Nav("content1n1.html", "") + Back("category1.html"))},
           {"content1n2.html",
-           Page("na&#239;ve\n3.0\nCr&#232;me\n" + Nav("", "") + Back("category2.html"))}}},
+           Page("na&#239;ve\n3.0\nCr&#232;me\n" + Nav("", "") + Back("category2.html"))},
+          {"back.gif", NavigationPicture(false)},
+          {"forward.gif", NavigationPicture(true)}}},
         {"CSV, one file per row with an index",
          5,
          [](CKestrelApp&) {},

@@ -91,55 +91,6 @@ std::string ShopSql(bool latin1) {
     return sql;
 }
 
-// What a page shows: its table cells and its links (target, text), in page order.
-struct PageItems {
-    std::vector<std::string> cells;
-    std::vector<std::pair<std::string, std::string>> links;
-};
-
-std::string Unescaped(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            plain += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return plain;
-}
-
-// The lines page_items.py prints for `files` (`mode` "html" or "csv"), each split at its tabs,
-// by file.
-std::map<std::string, std::vector<std::vector<std::string>>> ParsedItems(
-    const std::string& mode, const std::vector<std::string>& files) {
-    std::vector<std::string> argv = {"python3", PAGE_ITEMS_SCRIPT, mode};
-    argv.insert(argv.end(), files.begin(), files.end());
-    std::string output;
-    EXPECT_EQ(fixtures::RunCommand(argv, &output), 0) << output;
-    std::map<std::string, std::vector<std::vector<std::string>>> items;
-    std::string file;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end - start);
-        std::vector<std::string> fields;
-        for (std::size_t from = 0;;) {
-            const std::size_t tab = line.find('\t', from);
-            fields.push_back(Unescaped(line.substr(from, tab - from)));
-            if (tab == std::string::npos) break;
-            from = tab + 1;
-        }
-        if (fields[0] == "file")
-            file = fields.at(1);
-        else
-            items[file].push_back(fields);
-        start = end == std::string::npos ? output.size() : end + 1;
-    }
-    return items;
-}
-
 // A database with the shop, and how its driver quotes names.
 struct Shop {
     std::string connect;
@@ -191,17 +142,7 @@ protected:
         const std::vector<std::string> lines = GenerateAndRun(type);
         ASSERT_FALSE(lines.empty());
         ASSERT_EQ(lines.back(), "Script execution complete.") << testing::PrintToString(lines);
-        std::vector<std::string> files;
-        for (const auto& [name, text] : Pages())
-            if (name.ends_with(".html")) files.push_back(Html() + "/" + name);
-        for (const auto& [file, items] : ParsedItems("html", files)) {
-            PageItems& page = m_pages[file.substr(Html().size() + 1)];
-            for (const auto& item : items) {
-                if (item[0] == "cell" && item.size() == 2) page.cells.push_back(item[1]);
-                if (item[0] == "link" && item.size() == 3)
-                    page.links.emplace_back(item[1], item[2]);
-            }
-        }
+        m_pages = ParsedPages();
     }
     // Every page's links name a page the run wrote.
     void ExpectLinksUsable() const {

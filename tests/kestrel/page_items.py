@@ -4,7 +4,8 @@
   page_items.py html FILE...  "file" TAB the file's name, then for its items:
                             "cell" TAB text for each table cell, "link" TAB target TAB text for
                             each link (the target percent-decoded, as the browser opens it),
-                            "input" TAB name for each form field
+                            "input" TAB name for each form field, "image" TAB source TAB
+                            alternative text for each picture (the source percent-decoded)
   page_items.py csv FILE...   "file" TAB the file's name, then "row" followed by TAB field for each field of each record
 
 Texts keep their characters; backslash, tab, CR and LF in them are written as \\\\, \\t, \\r, \\n.
@@ -39,6 +40,10 @@ class PageItems(HTMLParser):
             self.link = (dict(attrs).get("href") or "", "")
         elif tag == "input":
             emit("input", dict(attrs).get("name") or "")
+        elif tag == "img":
+            emit("image", urllib.parse.unquote(dict(attrs).get("src") or "",
+                                               errors="surrogateescape"),
+                 dict(attrs).get("alt") or "")
 
     def handle_endtag(self, tag):
         if tag == "td" and self.cell is not None:

@@ -90,10 +90,10 @@ TEST_F(InsertedWizardScriptsTest, OneToManyRecordsetsListTheManyRowsOfEachOneRow
     ExpectOneToManyPages(database.ConnectionString(), "Order Lines", "KindId", "Kind Id",
                          "?Item? costs ?Cost\\#1?;");
 
-    // A text key compares with LIKE.
-    const InsertResult insert = RecordsetBlock(
+    // A text key is compared exactly: no item is named like a kind.
+    const InsertResult insert = OneToManyBlock(
         OneToManyStatement(RecordsetFunction::kGetdata, "[Order Lines]", "Item", "Kind Name", "T"),
-        Context(1, true));
+        "Kind Name", "T", Context(1, true));
     EXPECT_EQ(RunAndRead(ShopScript(database.ConnectionString(), AtCaret(insert, "?Item?")),
                          "index.html"),
               (std::vector<std::string>{"Tools:", "Food:"}));

@@ -1,0 +1,15 @@
+#pragma once
+// The pictures of the generated pages' navigation links, back.gif and forward.gif: arrows drawn
+// here, so that a generated site is usable without artwork of its own.
+
+#include <string>
+
+inline constexpr const char* kBackPicture = "back.gif";
+inline constexpr const char* kForwardPicture = "forward.gif";
+
+// The GIF of the arrow that points forward (right) or back (left).
+std::string NavigationPicture(bool forward);
+
+// Writes both pictures into `directory` (made when missing), each only when nothing of its name is
+// there, so a user's own pictures stay. 1, or 0 with `message` "Unable to write file NAME.".
+int SupplyNavigationPictures(const std::string& directory, std::string* message);
