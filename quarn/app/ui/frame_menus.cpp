@@ -10,32 +10,25 @@
 using namespace frame_command;
 
 QIcon FrameCommandIcon(const QStyle& style, int id) {
-    switch (id) {
-        case kPublish:
-            return style.standardIcon(QStyle::SP_DialogApplyButton);
-        case kOpenRunScript:
-            return style.standardIcon(QStyle::SP_MediaPlay);
-        case kFtp:
-            return style.standardIcon(QStyle::SP_ArrowUp);
-        case kCancel:
-            return style.standardIcon(QStyle::SP_BrowserStop);
-        case kOpenEditScript:
-            return style.standardIcon(QStyle::SP_FileDialogDetailedView);
-        case kPreview:
-            return style.standardIcon(QStyle::SP_DirHomeIcon);
-        case kListOutput:
-            return style.standardIcon(QStyle::SP_FileDialogContentsView);
-        case kNewProject:
-            return style.standardIcon(QStyle::SP_FileDialogNewFolder);
-        case kDeleteProject:
-            return style.standardIcon(QStyle::SP_TrashIcon);
-        case kEventLog:
-            return style.standardIcon(QStyle::SP_FileDialogInfoView);
-        case kContextHelp:
-            return style.standardIcon(QStyle::SP_TitleBarContextHelpButton);
-        default:
-            return {};
-    }
+    static constexpr struct {
+        int id;
+        QStyle::StandardPixmap icon;
+    } kIcons[] = {
+        {kPublish, QStyle::SP_DialogApplyButton},
+        {kOpenRunScript, QStyle::SP_MediaPlay},
+        {kFtp, QStyle::SP_ArrowUp},
+        {kCancel, QStyle::SP_BrowserStop},
+        {kOpenEditScript, QStyle::SP_FileDialogDetailedView},
+        {kPreview, QStyle::SP_DirHomeIcon},
+        {kListOutput, QStyle::SP_FileDialogContentsView},
+        {kNewProject, QStyle::SP_FileDialogNewFolder},
+        {kDeleteProject, QStyle::SP_TrashIcon},
+        {kEventLog, QStyle::SP_FileDialogInfoView},
+        {kContextHelp, QStyle::SP_TitleBarContextHelpButton},
+    };
+    for (const auto& entry : kIcons)
+        if (entry.id == id) return style.standardIcon(entry.icon);
+    return {};
 }
 
 void AddFrameMenus(QMenuBar& bar, const std::function<QAction*(int)>& command) {

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <mutex>
+#include <optional>
 
 #include "quarn/app/process_priority.h"
 #include "quarn/app/project_scripts.h"

@@ -13,9 +13,7 @@
 #include <QPointer>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/message_queue.h"
 #include "quarn/app/task_job.h"
