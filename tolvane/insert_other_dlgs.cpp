@@ -220,23 +220,10 @@ CGosubDlg::CGosubDlg(QWidget* parent, const std::vector<std::string>& names)
       m_names(MakeCombo(this, "1008", "Select the subroutine you want to run from the list")) {
     setObjectName("151");
     setWindowTitle("Insert Gosub Function");
-    m_names->addItems(SortedTexts(names));
-    m_names->setCurrentIndex(-1);
-    const auto choose = [this](const QString& name) {
+    PickOneLayout(this, m_names, "&Subroutine:", SortedTexts(names), [this](const QString& name) {
         m_strName = ToBytes(name);
         accept();
-    };
-    connect(m_names, &QComboBox::activated, this,
-            [this, choose](int index) { choose(m_names->itemText(index)); });
-    connect(m_names->lineEdit(), &QLineEdit::returnPressed, this,
-            [this, choose] { choose(m_names->currentText()); });
-    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuddyLabel("&Subroutine:", m_names));
-    layout->addWidget(m_names);
-    layout->addWidget(cancel);
+    });
     FitCaption(this);
 }
 

@@ -1,13 +1,7 @@
 #include "tolvane/insert_var_dlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_statements.h"
 
@@ -17,19 +11,9 @@ CInsertVarDlg::CInsertVarDlg(QWidget* parent, const InsertContext& ctx, IWizardP
       m_variables(MakeCombo(this, "1008", "Select User variable from the list")) {
     setObjectName("169");
     setWindowTitle("Insert Variable");
-    m_variables->addItems(SortedTexts(VariableEntries(Collect(ctx, "&defvar"))));
-    m_variables->setCurrentIndex(-1);
-    connect(m_variables, &QComboBox::activated, this,
-            [this](int index) { Choose(m_variables->itemText(index)); });
-    connect(m_variables->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Choose(m_variables->currentText()); });
-    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuddyLabel("&User variable:", m_variables));
-    layout->addWidget(m_variables);
-    layout->addWidget(cancel);
+    PickOneLayout(this, m_variables,
+                  "&User variable:", SortedTexts(VariableEntries(Collect(ctx, "&defvar"))),
+                  [this](const QString& entry) { Choose(entry); });
     FitCaption(this);
 }
 
