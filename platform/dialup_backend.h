@@ -1,9 +1,7 @@
 #pragma once
 // The system's dial-up service as quarn uses it: which entries exist, which are up, bringing one
-// up and taking it down. The process uses one backend, chosen at first use from what the system
-// offers; tests install their own for a scope.
+// up and taking it down. platform/dialup_system.h chooses the process's backend.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,27 +36,6 @@ public:
     virtual int Dial(const DialRequest& request, DialupHandle& handle) = 0;
     // Ends the connection or failed attempt `handle` names; nothing when it names none.
     virtual void HangUp(const DialupHandle& handle) = 0;
-};
-
-// A backend for the system as PATH shows it now: NetworkManager's when nmcli is found, else one
-// that has no dial-up service.
-std::unique_ptr<DialupBackend> MakeSystemDialupBackend();
-
-// The backend of this process: the one a ScopedDialupBackend installed, else the system's,
-// chosen once at the first call.
-DialupBackend& CurrentDialupBackend();
-
-// Makes `backend` the process's backend while this lives, then restores the previous one.
-// Scopes nest; `backend` must outlive this object.
-class ScopedDialupBackend {
-public:
-    explicit ScopedDialupBackend(DialupBackend& backend);
-    ~ScopedDialupBackend();
-    ScopedDialupBackend(const ScopedDialupBackend&) = delete;
-    ScopedDialupBackend& operator=(const ScopedDialupBackend&) = delete;
-
-private:
-    DialupBackend* m_previous;
 };
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/dialup_backend.h"
+#include "platform/dialup_system.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace platform {

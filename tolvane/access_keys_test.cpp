@@ -23,6 +23,7 @@
 #include "tolvane/html_tag_dlgs.h"
 #include "tolvane/insert_data_dlgs.h"
 #include "tolvane/insert_other_dlgs.h"
+#include "tolvane/insert_var_dlg.h"
 #include "tolvane/onetomany_wiz.h"
 #include "tolvane/settings_dlg.h"
 #include "tolvane/tool_windows.h"

@@ -6,14 +6,17 @@
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QWizard>
 
+#include "shared/widgets/buddy_label.h"
 #include "shared/widgets/driver_dlg.h"
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_statements.h"
@@ -163,4 +166,21 @@ QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> ok) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, std::move(ok));
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+void PickOneLayout(QDialog* dialog, QComboBox* list, const char* label, const QStringList& entries,
+                   const std::function<void(const QString&)>& chosen) {
+    list->addItems(entries);
+    list->setCurrentIndex(-1);
+    QObject::connect(list, &QComboBox::activated, dialog,
+                     [list, chosen](int index) { chosen(list->itemText(index)); });
+    QObject::connect(list->lineEdit(), &QLineEdit::returnPressed, dialog,
+                     [list, chosen] { chosen(list->currentText()); });
+    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
+    cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    QObject::connect(cancel, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(BuddyLabel(label, list));
+    layout->addWidget(list);
+    layout->addWidget(cancel);
 }

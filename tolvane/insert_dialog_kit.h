@@ -85,3 +85,8 @@ void FitCaption(QDialog* dialog);
 
 // OK and Cancel; OK runs `ok` (which accepts when the answers are complete), Cancel rejects.
 QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> ok);
+// The body of a dialog that picks one entry of `list`, led by `label`: `entries` listed, none
+// selected; choosing an entry, or Enter on a typed one, runs `chosen` with its text; Cancel
+// rejects.
+void PickOneLayout(QDialog* dialog, QComboBox* list, const char* label, const QStringList& entries,
+                   const std::function<void(const QString&)>& chosen);

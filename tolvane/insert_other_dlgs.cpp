@@ -20,6 +20,7 @@
 #include "shared/widgets/ui_text.h"
 #include "tolvane/insert_pickers.h"
 #include "tolvane/insert_statements.h"
+#include "tolvane/insert_var_dlg.h"
 
 namespace {
 
@@ -84,39 +85,6 @@ CNewVariableDlg::CNewVariableDlg(QWidget* parent)
 
 std::string CNewVariableDlg::Name() const {
     return ToBytes(m_name->text());
-}
-
-CInsertVarDlg::CInsertVarDlg(QWidget* parent, const InsertContext& ctx, IWizardPrompts& prompts)
-    : QDialog(parent),
-      m_prompts(prompts),
-      m_variables(MakeCombo(this, "1008", "Select User variable from the list")) {
-    setObjectName("169");
-    setWindowTitle("Insert Variable");
-    m_variables->addItems(SortedTexts(VariableEntries(Collect(ctx, "&defvar"))));
-    m_variables->setCurrentIndex(-1);
-    connect(m_variables, &QComboBox::activated, this,
-            [this](int index) { Choose(m_variables->itemText(index)); });
-    connect(m_variables->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Choose(m_variables->currentText()); });
-    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuddyLabel("&User variable:", m_variables));
-    layout->addWidget(m_variables);
-    layout->addWidget(cancel);
-    FitCaption(this);
-}
-
-bool CInsertVarDlg::Prepare() {
-    if (m_variables->count() > 0) return true;
-    m_prompts.PlainMessage(parentWidget(), kNeedVariable);
-    return false;
-}
-
-void CInsertVarDlg::Choose(const QString& entry) {
-    m_strVariable = ToBytes(entry);
-    accept();
 }
 
 CDataAssignDlg::CDataAssignDlg(QWidget* parent, const InsertContext& ctx, InsertServices& services)
@@ -252,23 +220,10 @@ CGosubDlg::CGosubDlg(QWidget* parent, const std::vector<std::string>& names)
       m_names(MakeCombo(this, "1008", "Select the subroutine you want to run from the list")) {
     setObjectName("151");
     setWindowTitle("Insert Gosub Function");
-    m_names->addItems(SortedTexts(names));
-    m_names->setCurrentIndex(-1);
-    const auto choose = [this](const QString& name) {
+    PickOneLayout(this, m_names, "&Subroutine:", SortedTexts(names), [this](const QString& name) {
         m_strName = ToBytes(name);
         accept();
-    };
-    connect(m_names, &QComboBox::activated, this,
-            [this, choose](int index) { choose(m_names->itemText(index)); });
-    connect(m_names->lineEdit(), &QLineEdit::returnPressed, this,
-            [this, choose] { choose(m_names->currentText()); });
-    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    cancel->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuddyLabel("&Subroutine:", m_names));
-    layout->addWidget(m_names);
-    layout->addWidget(cancel);
+    });
     FitCaption(this);
 }
 

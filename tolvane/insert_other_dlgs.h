@@ -28,23 +28,6 @@ private:
     QLineEdit* m_name;
 };
 
-// Dialog 169: picks a variable; choosing an entry or Enter ends it.
-class CInsertVarDlg : public QDialog {
-    Q_OBJECT
-public:
-    CInsertVarDlg(QWidget* parent, const InsertContext& ctx, IWizardPrompts& prompts);
-    bool Prepare();
-    // "?name?" as chosen or typed; valid after OK.
-    std::string Variable() const { return m_strVariable; }
-
-private:
-    void Choose(const QString& entry);
-
-    IWizardPrompts& m_prompts;
-    QComboBox* m_variables;
-    std::string m_strVariable;
-};
-
 // Dialog 171.
 class CDataAssignDlg : public QDialog {
     Q_OBJECT

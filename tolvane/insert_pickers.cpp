@@ -1,7 +1,7 @@
 #include "tolvane/insert_pickers.h"
 
 #include "tolvane/insert_data_dlgs.h"
-#include "tolvane/insert_other_dlgs.h"
+#include "tolvane/insert_var_dlg.h"
 
 std::optional<std::string> CDialogPickers::PickDatabaseField(QWidget* owner) {
     return ::PickDatabaseField(owner, m_ctx, m_services);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialup_system.h"
 #include "quarn/app/app_test_support.h"
 #include "quarn/app/project_paths.h"
 #include "quarn/app/stop_signal.h"

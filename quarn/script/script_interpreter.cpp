@@ -10,7 +10,6 @@
 #include "platform/ascii.h"
 #include "platform/profile_file.h"
 #include "quarn/script/file_bytes.h"
-#include "quarn/script/functions/function_support.h"
 #include "quarn/script/listing_archive.h"
 #include "quarn/script/memory_guard.h"
 #include "quarn/script/number_text.h"

@@ -27,7 +27,7 @@ class COutputBuffer;
 class CFtpClient;
 class CPop3Session;
 
-class CScriptInterpreter : public CScriptArgParser {
+class CScriptInterpreter : public CScriptArgParser, public CSubroutineScript {
 public:
     static constexpr int kKeywordCount = 88;
     // Most RunBlock activations at once (the script itself, its blocks and subroutine bodies):
@@ -125,6 +125,12 @@ public:
     std::vector<std::string> m_astrIncludeChain;
 
 private:
+    // The subroutine index reads calls with this interpreter's parser and name reader.
+    CScriptArgParser& ArgParser() override { return *this; }
+    int& ErrorPos() override { return m_nErrorPos; }
+    int ReadCallName() override { return ReadFunctionName(); }
+    const std::string& CallName() const override { return m_strFuncName; }
+
     // The keyword and block-function tables of the constructor.
     void InitKeywordTables();
     // True when the tag <f + `lowerName` is text (font, form, frame, ...).

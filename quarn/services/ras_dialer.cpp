@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialup_system.h"
 #include "quarn/services/messages.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"

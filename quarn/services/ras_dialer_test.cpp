@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialup_none.h"
+#include "platform/dialup_system.h"
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "shared/widgets/frame_extents.h"
 #include "shared/window_place.h"
 
 namespace {
@@ -68,8 +69,12 @@ QRect AvailableAreaAt(QPoint point) {
 
 void PlaceOnScreen(QWidget* window, const QRect& place) {
     const QRect area = AvailableAreaAt(place.center());
-    const QRect kept = Kept(place, area);
-    window->resize(kept.size());
+    // The frame goes where the place's corner is and adds its title bar and edges to the inner
+    // size: counted from the start where it is known or the window manager tells it in advance.
+    QMargins frame = KnownFrameMargins(*window);
+    if (frame.isNull() && !window->isVisible()) frame = AskFrameExtents();
+    const QRect kept = Kept({place.topLeft(), place.size().grownBy(frame)}, area);
+    window->resize(kept.size().shrunkBy(frame));
     window->move(kept.topLeft());
     // A place given again replaces the one that waits.
     delete window->findChild<CScreenKeeper*>(QString(), Qt::FindDirectChildrenOnly);

@@ -17,6 +17,7 @@ QRect PrimaryAvailableArea();
 QRect AvailableAreaAt(QPoint point);
 
 // Places the top-level `window` at `place` (the top left corner of its frame and its inner size),
-// moved and if need be shrunk onto the screen it opens on. The frame is known only once the window
-// manager has framed the window: then the whole frame is brought onto that screen, once.
+// moved and if need be shrunk onto the screen it opens on, its frame included: the frame it has,
+// else the one the window manager says it will put around it. Where neither is known the whole
+// frame is brought onto that screen once the window manager has framed the window.
 void PlaceOnScreen(QWidget* window, const QRect& place);

@@ -16,20 +16,17 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <filesystem>
 #include <mutex>
+#include <optional>
 
-#include "quarn/app/helper_programs.h"
-#include "quarn/app/launch_commands.h"
 #include "quarn/app/process_priority.h"
-#include "quarn/app/project_commands.h"
-#include "quarn/app/project_name.h"
-#include "quarn/app/project_paths.h"
 #include "quarn/app/project_scripts.h"
-#include "quarn/app/project_switch.h"
 #include "quarn/app/ui/event_log_dlg.h"
 #include "quarn/app/ui/frame_commands.h"
 #include "quarn/app/ui/frame_dialogs.h"
+#include "quarn/app/ui/frame_menus.h"
+#include "quarn/app/ui/frame_projects.h"
+#include "quarn/app/ui/main_window_place.h"
 #include "quarn/app/ui/output_files_dlg.h"
 #include "quarn/app/ui/program_settings_sheet.h"
 #include "quarn/app/ui/progress_dlg.h"
@@ -40,7 +37,6 @@
 #include "quarn/app/ui/splash_dlg.h"
 #include "quarn/app/ui/tray_icon.h"
 #include "quarn/app/upload.h"
-#include "quarn/services/html_root.h"
 #include "quarn/services/notifications.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/prompt.h"
@@ -59,39 +55,6 @@ constexpr int kMainBarId = 59397;
 constexpr int kBusyPaneId = 59142;
 constexpr int kErrorPaneId = 59143;
 
-QString Title() {
-    return FromBytes(g_strProgramTitle.Get());
-}
-
-QIcon CommandIcon(const QStyle& style, int id) {
-    switch (id) {
-        case kPublish:
-            return style.standardIcon(QStyle::SP_DialogApplyButton);
-        case kOpenRunScript:
-            return style.standardIcon(QStyle::SP_MediaPlay);
-        case kFtp:
-            return style.standardIcon(QStyle::SP_ArrowUp);
-        case kCancel:
-            return style.standardIcon(QStyle::SP_BrowserStop);
-        case kOpenEditScript:
-            return style.standardIcon(QStyle::SP_FileDialogDetailedView);
-        case kPreview:
-            return style.standardIcon(QStyle::SP_DirHomeIcon);
-        case kListOutput:
-            return style.standardIcon(QStyle::SP_FileDialogContentsView);
-        case kNewProject:
-            return style.standardIcon(QStyle::SP_FileDialogNewFolder);
-        case kDeleteProject:
-            return style.standardIcon(QStyle::SP_TrashIcon);
-        case kEventLog:
-            return style.standardIcon(QStyle::SP_FileDialogInfoView);
-        case kContextHelp:
-            return style.standardIcon(QStyle::SP_TitleBarContextHelpButton);
-        default:
-            return {};
-    }
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(platform::MessageQueue& queue, ITaskPoster& tasks, IFrameDialogs& dialogs,
@@ -101,9 +64,11 @@ CMainFrame::CMainFrame(platform::MessageQueue& queue, ITaskPoster& tasks, IFrame
       m_dialogs(dialogs),
       m_launcher(launcher),
       m_tray(tray),
+      m_launches(this, dialogs, launcher),
+      m_messages(this, dialogs),
       m_pView(new CQuarnView(this)) {
     setObjectName("CMainFrame");
-    setWindowTitle(Title());
+    setWindowTitle(CFrameMessages::Caption());
     m_pView->setObjectName("CQuarnView");
     setCentralWidget(m_pView);
     CreateCommands();
@@ -115,6 +80,11 @@ CMainFrame::CMainFrame(platform::MessageQueue& queue, ITaskPoster& tasks, IFrame
     connect(m_wndScripts, &CProjectScriptsDlg::ShowStateChanged, Command(kShowScripts),
             &QAction::setChecked);
     m_wndScripts->RestorePlacement(pos());
+    m_projects = std::make_unique<CFrameProjects>(
+        this, *m_wndProjectCombo, m_dialogs, [this] { return m_bIdle != 0; },
+        [this] { m_wndScripts->RefreshList(); });
+    connect(m_wndProjectCombo, &QComboBox::activated, this,
+            [this](int index) { m_projects->Switch(index); });
     LoadBarState(*this, g_settings.File(), BarStateSection());
     g_szStatusMailbox.Take();
     setAcceptDrops(true);
@@ -150,7 +120,7 @@ void CMainFrame::CreateCommands() {
     for (const FrameCommand& command : FrameCommands()) {
         if (command.id == kProjectCombo) continue;
         auto* action =
-            new QAction(CommandIcon(*style(), command.id), FromBytes(command.text), this);
+            new QAction(FrameCommandIcon(*style(), command.id), FromBytes(command.text), this);
         action->setObjectName(QString::number(command.id));
         action->setStatusTip(FromBytes(command.prompt));
         action->setToolTip(FromBytes(command.tip));
@@ -169,12 +139,12 @@ void CMainFrame::CreateCommands() {
     on(kFtp, [this] {
         PostJob(TASK_UPLOAD, g_settings.Get(g_strProject.Get(), project_key::uploadchg));
     });
-    on(kOpenEditScript, [this] { OnOpenEditScript(); });
-    on(kNewProject, [this] { OnNewProject(); });
-    on(kDeleteProject, [this] { OnDeleteProject(); });
+    on(kOpenEditScript, [this] { m_launches.EditScript(); });
+    on(kNewProject, [this] { m_projects->New(); });
+    on(kDeleteProject, [this] { m_projects->Delete(); });
     on(kSelectProject, [this] { OnSelectProject(); });
-    on(kResetUpload, [this] { OnResetUpload(); });
-    on(kPreview, [this] { OnPreview(); });
+    on(kResetUpload, [this] { m_projects->ResetUpload(); });
+    on(kPreview, [this] { m_launches.Preview(); });
     on(kProjectSettings, [this] { OnProjectSettings(); });
     on(kEventLog, [this] { OnEventLog(); });
     on(kEditOutputFiles, [this] { OnEditOutputFiles(); });
@@ -183,27 +153,10 @@ void CMainFrame::CreateCommands() {
                                        ? CProjectScriptsDlg::kHidden
                                        : CProjectScriptsDlg::kShown);
     });
-    on(kOpenDatabase, [this] {
-        const std::string database = g_settings.Get(g_strProject.Get(), project_key::database);
-        if (SplitCommandLine(database).empty()) {
-            ShowError(
-                "ERROR 43- user database has not been defined. Check Helper Apps settings under "
-                "Project settings.");
-            return;
-        }
-        Launch(SettingCommand(database, {}, ProjectDirectory()),
-               "ERROR 42- unable to run database. Check Helper Apps settings under Project "
-               "Settings.");
-    });
-    on(kListOutput, [this] {
-        LaunchHelper(37, kListFileViewer,
-                     SettingCommand(g_settings.GetGlobal(global_key::listviewer),
-                                    {ProjectFile("listfile.txt")}, ProjectDirectory()));
-    });
-    on(kWizard,
-       [this] { Launch(ProgramDirCommand("kestrel"), "ERROR 38- unable to run utility."); });
-    on(kTolvane,
-       [this] { Launch(ProgramDirCommand("tolvane"), "ERROR 38- unable to run utility."); });
+    on(kOpenDatabase, [this] { m_launches.OpenDatabase(); });
+    on(kListOutput, [this] { m_launches.ListOutput(); });
+    on(kWizard, [this] { m_launches.RunUtility("kestrel"); });
+    on(kTolvane, [this] { m_launches.RunUtility("tolvane"); });
     // A new logen enables the event log at once.
     on(kProgramSettings, [this] {
         if (CProgramSettingsEditor(m_dialogs, SetProcessPriorityClass).Edit(this)) UpdateCommands();
@@ -219,37 +172,19 @@ void CMainFrame::CreateCommands() {
 }
 
 void CMainFrame::CreateMenus() {
-    const auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == 0) {
-                menu->addSeparator();
-            } else {
-                menu->addAction(Command(id));
-            }
-        }
-    };
-    add(menuBar()->addMenu("&File"),
-        {kOpenRunScript, kOpenEditScript, kEditOutputFiles, kOpenDatabase, 0, kExit});
-    QMenu* project = menuBar()->addMenu("&Project");
-    add(project, {kPreview, kPublish});
-    add(project->addMenu("&Upload"), {kUploadChanged, kUploadAllOutput, kUploadDirectory});
-    add(project,
-        {kResetUpload, 0, kNewProject, kSelectProject, kDeleteProject, 0, kProjectSettings});
-    add(menuBar()->addMenu("&View"),
-        {kShowMainBar, kShowProjectBar, kShowStatusBar, kShowScripts, 0, kListOutput, kEventLog});
-    add(menuBar()->addMenu("&Tools"), {kWizard, kTolvane, 0, kClearError, kProgramSettings});
-    add(menuBar()->addMenu("&Help"), {kHelpTopics});
+    AddFrameMenus(*menuBar(), [this](int id) { return Command(id); });
 }
 
 void CMainFrame::CreateBars() {
-    m_wndProjectBar =
-        new CToolBarEx(Title() + " Project Toolbar", QString::number(kProjectBarId), this);
+    m_wndProjectBar = new CToolBarEx(CFrameMessages::Caption() + " Project Toolbar",
+                                     QString::number(kProjectBarId), this);
     m_wndProjectBar->setIconSize(QSize(22, 22));
     for (int id : {kPublish, kOpenRunScript, kFtp, kCancel, kOpenEditScript, kPreview, kListOutput})
         m_wndProjectBar->AddButton(Command(id));
     addToolBar(Qt::LeftToolBarArea, m_wndProjectBar);
 
-    m_wndMainBar = new CToolBarEx(Title() + " Toolbar", QString::number(kMainBarId), this);
+    m_wndMainBar =
+        new CToolBarEx(CFrameMessages::Caption() + " Toolbar", QString::number(kMainBarId), this);
     m_wndMainBar->setIconSize(QSize(16, 16));
     auto* selectorButton = new QAction(this);
     selectorButton->setObjectName(QString::number(kProjectCombo));
@@ -262,8 +197,6 @@ void CMainFrame::CreateBars() {
     m_wndProjectCombo->setStatusTip(FromBytes(FindFrameCommand(kProjectCombo)->prompt));
     m_wndMainBar->InsertControl(m_wndProjectCombo, kProjectCombo, 145, 200);
     delete selectorButton;
-    connect(m_wndProjectCombo, &QComboBox::activated, this,
-            [this](int index) { OnSwitchProject(index); });
     addToolBar(Qt::TopToolBarArea, m_wndMainBar);
 
     m_busyPane = new QLabel(this);
@@ -290,7 +223,7 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateTray() {
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName("trayMenu");
-    QAction* restore = m_trayMenu->addAction("R&estore " + Title());
+    QAction* restore = m_trayMenu->addAction("R&estore " + CFrameMessages::Caption());
     connect(restore, &QAction::triggered, this, [this] { BringToFront(); });
     m_trayMenu->setDefaultAction(restore);
     m_trayMenu->addSeparator();
@@ -298,29 +231,19 @@ void CMainFrame::CreateTray() {
         m_trayMenu->addAction(Command(id));
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(Command(kExit));
-    m_tray.Show(Title().left(63), m_trayMenu, [this] {
+    m_tray.Show(CFrameMessages::Caption().left(63), m_trayMenu, [this] {
         if (isHidden()) ShowFromTray();
     });
 }
 
 void CMainFrame::PlaceWindow() {
-    const int width = g_settings.GetGlobal(global_key::windowx);
-    const int height = g_settings.GetGlobal(global_key::windowy);
-    const QRect screen = PrimaryAvailableArea();
-    const int left = g_settings.GetGlobal(
-        WithDefault(global_key::windowx2, screen.x() + (screen.width() - width) / 2));
-    const int top = g_settings.GetGlobal(
-        WithDefault(global_key::windowy2, screen.y() + (screen.height() - height) / 2));
-    PlaceOnScreen(this, {left, top, width, height});
+    PlaceOnScreen(this, SavedMainWindowPlace());
     m_framePos = pos();
 }
 
 void CMainFrame::SavePlacement() {
     if (isMinimized()) return;
-    g_settings.Set(kGlobalSection, global_key::windowx, width());
-    g_settings.Set(kGlobalSection, global_key::windowx2, x());
-    g_settings.Set(kGlobalSection, global_key::windowy, height());
-    g_settings.Set(kGlobalSection, global_key::windowy2, y());
+    SaveMainWindowPlace(*this);
     m_wndScripts->SavePlacement();
     SaveBarState(*this, g_settings.File(), BarStateSection());
 }
@@ -423,51 +346,16 @@ void CMainFrame::PostJob(unsigned code, int param, std::string path) {
     m_tasks.PostJob(TaskJob{code, param, std::move(path), kNoRequester});
 }
 
-QString CMainFrame::ScriptDirectory() const {
-    return FromBytes(ProjectScriptDirectory());
-}
-
 void CMainFrame::OnOpenRunScript() {
     QString directory;
     {
         std::unique_lock project(g_csProject, std::try_to_lock);
         if (!project.owns_lock()) return;  // a job runs: busy
-        directory = ScriptDirectory();
+        directory = FromBytes(ProjectScriptDirectory());
     }
     const std::optional<QString> file = m_dialogs.OpenFile(
         this, "Open script file", "Script Files (*.scp *.sce);;All Files (*)", directory);
     if (file) PostJob(TASK_RUN_SCRIPT, 0, ToBytes(*file));
-}
-
-void CMainFrame::OnOpenEditScript() {
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock()) return;  // a job runs: busy
-    const std::optional<QString> file = m_dialogs.OpenFile(
-        this, "Open script file", "Script Files (*.scp);;All Files (*)", ScriptDirectory());
-    if (!file) return;
-    LaunchHelper(37, kScriptEditor,
-                 SettingCommand(g_settings.GetGlobal(global_key::texted), {ToBytes(*file)},
-                                ProjectDirectory()));
-}
-
-void CMainFrame::OnPreview() {
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock()) return;  // a job runs: busy
-    const std::string name = g_strProject.Get();
-    const std::string top = g_settings.Get(name, project_key::htmltop);
-    if (top.empty()) {
-        ShowError(
-            "ERROR 39- top-level HTML document not defined. (Before previewing HTML, you need to "
-            "run a script.)");
-        return;
-    }
-    const std::string dir = HtmlRootDirectory(ProjectDirectory());
-    if (!IsOpenableDirectory(dir)) {
-        ShowError("ERROR 94- local HTML directory could not be opened. Check program settings.");
-        return;
-    }
-    LaunchHelper(40, kWebBrowser,
-                 BrowserCommand(g_settings.GetGlobal(global_key::webb), dir + "/" + top));
 }
 
 void CMainFrame::OnProjectSettings() {
@@ -491,81 +379,15 @@ void CMainFrame::OnEditOutputFiles() {
     dialog.exec();
 }
 
-void CMainFrame::Launch(const std::optional<LaunchCommand>& command, std::string_view failure) {
-    if (!command || !m_launcher.Launch(*command)) ShowError(failure);
-}
-
-void CMainFrame::LaunchHelper(int number, const HelperProgram& helper,
-                              const std::optional<LaunchCommand>& command) {
-    std::string message;
-    // The program's path is shown as it is, never rewritten by the program title.
-    if (!StartHelper(m_launcher, number, helper, command, &message))
-        m_dialogs.MessageBox(this, FromBytes(message), Title(), 16);
-}
-
-void CMainFrame::ShowError(std::string_view text) {
-    m_dialogs.MessageBox(this, FromBytes(WithProgramTitle(text)), Title(), 16);
-}
-
-void CMainFrame::OnNewProject() {
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock()) return;  // a job runs: busy
-    const std::optional<QString> typed = m_dialogs.AskProjectName(this);
-    if (!typed) return;
-    CProjectCommands commands;
-    std::string name;
-    if (!commands.CheckNewName(ToBytes(*typed), &name)) {
-        m_dialogs.MessageBox(this, FromBytes(commands.m_strMessage), Title(), 48);
-        return;
-    }
-    if (!commands.Create(name)) {
-        ShowError(commands.m_strMessage);
-        return;
-    }
-    FillProjectCombo();
-    m_wndScripts->RefreshList();
-}
-
-void CMainFrame::OnDeleteProject() {
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock()) return;  // a job runs: busy
-    if (m_wndProjectCombo->currentIndex() < 0) return;
-    const std::string name = ToBytes(m_wndProjectCombo->currentText());
-    CProjectCommands commands;
-    if (!commands.CheckDelete(name)) {
-        m_dialogs.MessageBox(this, FromBytes(commands.m_strMessage), Title(), 48);
-        return;
-    }
-    // OK Cancel, Cancel the default: Enter never deletes.
-    if (m_dialogs.MessageBox(this, FromBytes(CProjectCommands::DeleteQuestion(name)), Title(),
-                             1 | 48 | 256) != prompt_answer::kOk)
-        return;
-    if (!commands.Delete(name)) ShowError(commands.m_strMessage);
-    FillProjectCombo();
-    m_wndScripts->RefreshList();
-}
-
 void CMainFrame::OnSelectProject() {
     Command(kShowMainBar)->setChecked(true);
     m_wndProjectCombo->setFocus(Qt::ShortcutFocusReason);
     m_wndProjectCombo->showPopup();
 }
 
-void CMainFrame::OnResetUpload() {
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock()) return;  // a job runs: busy
-    if (m_dialogs.MessageBox(this, FromBytes(CProjectCommands::kResetUploadQuestion), Title(),
-                             4 | 48) != prompt_answer::kYes)
-        return;
-    CProjectCommands commands;
-    if (!commands.ResetUploadStatus()) ShowError(commands.m_strMessage);
-}
-
 void CMainFrame::RunDroppedFile(const std::string& path) {
     if (path.size() > kMaxPath) {
-        m_dialogs.MessageBox(
-            this, FromBytes("ERROR 66- the script file " + path + " could not be opened."), Title(),
-            16);
+        m_messages.Show("ERROR 66- the script file " + path + " could not be opened.", 16);
         return;
     }
     PostJob(TASK_RUN_SCRIPT, 0, path);
@@ -583,45 +405,11 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::FillProjectCombo() {
-    m_wndProjectCombo->clear();
-    for (const std::string& name : g_settings.ReadProjectList())
-        m_wndProjectCombo->addItem(FromBytes(name));
-    m_wndProjectCombo->setCurrentIndex(
-        m_wndProjectCombo->findText(FromBytes(g_strProject.Get()), Qt::MatchFixedString));
+    m_projects->Fill();
 }
 
 void CMainFrame::SelectPendingProject() {
-    const int index =
-        m_wndProjectCombo->findText(FromBytes(g_szPendingProject.Get()), Qt::MatchFixedString);
-    if (index >= 0) m_wndProjectCombo->setCurrentIndex(index);
-    m_wndScripts->RefreshList();
-}
-
-void CMainFrame::OnSwitchProject(int index) {
-    const QString active = FromBytes(g_strProject.Get());
-    const auto back = [&] {
-        m_wndProjectCombo->setCurrentIndex(
-            m_wndProjectCombo->findText(active, Qt::MatchFixedString));
-    };
-    std::unique_lock project(g_csProject, std::try_to_lock);
-    if (!project.owns_lock() || m_bIdle == 0) {
-        back();  // a job runs: busy
-        return;
-    }
-    const std::string name = ToBytes(m_wndProjectCombo->itemText(index));
-    // A listed project whose directory went away gets it back.
-    if (CheckProjectName(name) == ProjectNameFault::kNone) {
-        std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(g_strProgramDir) / "projects" / name / "html", ignored);
-    }
-    if (!SwitchActiveProject(name)) {
-        m_dialogs.MessageBox(this, FromBytes("Unable to change to project \"" + name + "\"."),
-                             Title(), 48);
-        back();
-        return;
-    }
-    m_wndScripts->RefreshList();
+    m_projects->SelectPending();
 }
 
 void CMainFrame::HideToTray() {
@@ -671,10 +459,9 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
 
 bool CMainFrame::ExitProgram() {
     if (m_bIdle == 0) {
-        const QString question =
-            FromBytes(WithProgramTitle("Quarn is busy. Are you sure you want to quit?"));
         // Yes No, No the default: Enter keeps the job running.
-        if (m_dialogs.MessageBox(this, question, Title(), 4 | 256) != prompt_answer::kYes)
+        if (m_messages.Show(WithProgramTitle("Quarn is busy. Are you sure you want to quit?"),
+                            4 | 256) != prompt_answer::kYes)
             return false;
     }
     PrepareExit();

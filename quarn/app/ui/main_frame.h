@@ -12,17 +12,19 @@
 #include <QPoint>
 #include <QPointer>
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/message_queue.h"
 #include "quarn/app/task_job.h"
+#include "quarn/app/ui/frame_launches.h"
+#include "quarn/app/ui/frame_messages.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class CFrameProjects;
 class CProgressDlg;
 class CProjectScriptsDlg;
 class CQuarnView;
@@ -31,8 +33,6 @@ class CToolBarEx;
 class IFrameDialogs;
 class ILauncher;
 class ITrayIcon;
-struct HelperProgram;
-struct LaunchCommand;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -100,31 +100,20 @@ private:
 
     void PostJob(unsigned code, int param = 0, std::string path = {});
     void OnOpenRunScript();
-    void OnOpenEditScript();
-    void OnSwitchProject(int index);
-    void OnNewProject();
-    void OnDeleteProject();
     void OnSelectProject();
-    void OnResetUpload();
-    void OnPreview();
     void OnProjectSettings();
     void OnEventLog();
     void OnEditOutputFiles();
-    // The directory the script file dialogs start in; the caller holds g_csProject.
-    QString ScriptDirectory() const;
-    // Starts `command`, or shows `failure` (an error box) when it cannot be started or is none.
-    void Launch(const std::optional<LaunchCommand>& command, std::string_view failure);
-    // Starts a helper program of Program Settings; its failure message (number `number`) names
-    // the program and the setting.
-    void LaunchHelper(int number, const HelperProgram& helper,
-                      const std::optional<LaunchCommand>& command);
-    void ShowError(std::string_view text);
 
     platform::MessageQueue& m_queue;
     ITaskPoster& m_tasks;
     IFrameDialogs& m_dialogs;
     ILauncher& m_launcher;
     ITrayIcon& m_tray;
+    CFrameLaunches m_launches;
+    CFrameMessages m_messages;
+    // The project selector's commands; made once the selector and the Project Scripts window are.
+    std::unique_ptr<CFrameProjects> m_projects;
     std::atomic<bool> m_drainPosted{false};
     std::atomic<bool> m_shown{false};
 

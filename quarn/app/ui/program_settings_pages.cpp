@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/dialup_backend.h"
+#include "platform/dialup_system.h"
 #include "quarn/app/remote_users.h"
 #include "quarn/app/remote_users_file.h"
 #include "quarn/services/program_context.h"

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "platform/dialup_none.h"
+#include "platform/dialup_system.h"
 #include "quarn/app/ui/frame_commands.h"
 #include "quarn/app/ui/main_frame.h"
 #include "quarn/app/ui/program_settings_sheet.h"

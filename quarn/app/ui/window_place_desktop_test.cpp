@@ -38,6 +38,20 @@ QString Place(const QRect& r) {
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Every place a window's frame takes once the window manager has framed the window.
+class FramedPlaces : public QObject {
+public:
+    explicit FramedPlaces(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+    QList<QRect> places;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* window = static_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && Framed(*window))
+            places.append(window->frameGeometry());
+        return false;
+    }
+};
+
 }  // namespace
 
 class UiWindowPlaceDesktopTest : public QObject {
@@ -81,7 +95,7 @@ private slots:
     }
 
     // Places saved on a larger screen, or beyond this one's edges, open whole on this screen,
-    // frames included: moved, and shrunk where they are larger.
+    // frames included: moved, and shrunk where they are larger, from the moment they are framed.
     void PlacesOffTheScreenOpenOnIt() {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -89,6 +103,17 @@ private slots:
             const char* what;
             Keys keys;
         } const cases[] = {
+            // Wider than the screen and below it, but not as tall: the frame's title bar and
+            // bottom edge count when it is moved up.
+            {"wider than the screen and below it",
+             {{"windowx", screen.width() + 420},
+              {"windowy", 300},
+              {"windowx2", screen.right() + 1220},
+              {"windowy2", screen.bottom() - 124},
+              {"pswindowx1", 297},
+              {"pswindowy1", 352},
+              {"pswindowx2", 40},
+              {"pswindowy2", screen.bottom() - 340}}},
             {"right part off the screen",
              {{"windowx", 440},
               {"windowy", 360},
@@ -119,6 +144,8 @@ private slots:
                                                        quarn.launcher, quarn.tray);
             CMainFrame& frame = *quarn.frame;
             CProjectScriptsDlg& scripts = *frame.ScriptsWindow();
+            const auto* framePlaces = new FramedPlaces(frame);
+            const auto* scriptsPlaces = new FramedPlaces(scripts);
             frame.show();
             scripts.ApplyShowState();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -129,6 +156,12 @@ private slots:
                              qPrintable(QString("%1: %2 at %3 on %4")
                                             .arg(c.what, window->objectName(),
                                                  Place(window->frameGeometry()), Place(screen))));
+            for (const FramedPlaces* seen : {framePlaces, scriptsPlaces})
+                for (const QRect& place : seen->places)
+                    QVERIFY2(screen.contains(place),
+                             qPrintable(QString("%1: %2 was at %3 on %4")
+                                            .arg(c.what, seen->parent()->objectName(), Place(place),
+                                                 Place(screen))));
             SaveScreenshot(frame, "main_frame_kept_on_screen");
             QVERIFY(frame.ExitProgram());
         }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialup_backend.h"
 #include "platform/dialup_none.h"
+#include "platform/dialup_system.h"
 #include "quarn/script/testing/script_test_support.h"
 #include "quarn/services/settings.h"
 #include "quarn/services/settings_keys.h"

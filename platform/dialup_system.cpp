@@ -1,4 +1,4 @@
-#include "platform/dialup_backend.h"
+#include "platform/dialup_system.h"
 
 #include <atomic>
 
