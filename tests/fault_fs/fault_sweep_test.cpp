@@ -744,8 +744,10 @@ TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
             seen.count(&entry) == 0)
             std::printf("holds now, remove from kKnownBroken: %s / %s / %s / %s / %s\n", entry.job,
                         entry.kind, entry.step, entry.rule, entry.seen);
-    std::printf("%s %s: %d failure points tried, %d of them break a rule, %d completed cut short\n",
-                job.name, KindName(kind).data(), untouched.load() - 1, broke, cutShort);
+    std::printf("%s %s: %d failure points tried, %d of them break a rule", job.name,
+                KindName(kind).data(), untouched.load() - 1, broke);
+    if (job.childIgnored) std::printf(", %d completed cut short", cutShort);
+    std::printf("\n");
     // The site whose child's failure is ignored is there to sweep runs cut short: a single fault
     // inside the child must make some.
     if (job.childIgnored && (kind == Kind::kEnospc || kind == Kind::kEio)) {
