@@ -511,7 +511,12 @@ protected:
         } else {
             const int counted = server.CommandsCounted();
             server.ClearFault();
-            step = counted >= number ? FailedCommand(server.LogText().substr(logStart)) : "";
+            const std::string log = server.LogText().substr(logStart);
+            step = counted >= number ? FailedCommand(log) : "";
+            // A cut that the server did not make would pass for a point that holds.
+            if (kind == Kind::kFtpDataCut && !step.empty() &&
+                log.find("-> 426 Data connection cut by test") == std::string::npos)
+                return SetupFailed("the data connection of " + step + " was not cut");
         }
         const std::string html = dir.File("projects/default/html");
         const Tree expected = SiteOf(SecondPages());
