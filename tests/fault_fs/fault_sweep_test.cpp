@@ -161,6 +161,9 @@ struct Job {
     bool remote;
     bool passive;
     bool childIgnored = false;  // the site whose child's failure is ignored
+    // What a remote client asks for: "FTP" uploads what the last run made, with the upload type
+    // of the project, as the window's Upload menu and FTP button do.
+    const char* command = "PUBLISH";
 };
 
 constexpr Job kJobs[] = {
@@ -172,6 +175,12 @@ constexpr Job kJobs[] = {
 
 // Its faults that matter are those of files, inside the child and out.
 constexpr Job kIgnoringJob = {"PublishChildIgnored", 0, false, true, true};
+
+// An upload alone, after a run that completed: the job of the task thread that the window's
+// Upload menu and FTP button run too. The transfers and the lists marked after them are what it
+// adds to a publish, so its kinds (kUploadKinds) are the FTP ones, with ENOSPC and a kill -9 for
+// the lists.
+constexpr Job kUploadJob = {"RemoteFtpChanged", 0, true, true, false, "FTP"};
 
 // The scripts of `job`'s site, by file name below the project folder, for the database `dsn`.
 std::map<std::string, std::string> Scripts(const Job& job, const std::string& dsn) {
@@ -211,6 +220,9 @@ enum class Kind { kEnospc, kEio, kFullDisk, kKill, kFtpError, kFtpNoReply, kFtpD
 constexpr Kind kFileKinds[] = {Kind::kEnospc, Kind::kEio, Kind::kFullDisk, Kind::kKill};
 constexpr Kind kKinds[] = {Kind::kEnospc,   Kind::kEio,        Kind::kFullDisk, Kind::kKill,
                            Kind::kFtpError, Kind::kFtpNoReply, Kind::kFtpDrop,  Kind::kFtpDataCut};
+// The kinds of the upload alone (kUploadJob).
+constexpr Kind kUploadKinds[] = {Kind::kEnospc,     Kind::kKill,    Kind::kFtpError,
+                                 Kind::kFtpNoReply, Kind::kFtpDrop, Kind::kFtpDataCut};
 
 std::string_view KindName(Kind kind) {
     switch (kind) {
@@ -364,8 +376,19 @@ protected:
                   SiteOf(FirstPages()));
         m_serverSnapshot = fixtures::FileTree(m_server.RootDir());
         ASSERT_EQ(m_serverSnapshot, Sent(SiteOf(FirstPages()))) << m_server.LogText();
-        fs::remove(m_snapshot.File("quarn"));
         ASSERT_TRUE(UseDatabase(m_second, &error)) << error;
+        // An upload alone follows a run of the changed database that sent nothing.
+        if (UploadOnly()) {
+            ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("Quarn.ini"),
+                                                Settings(m_server, 0, false), &error))
+                << error;
+            const Outcome run = Run(m_snapshot.Path(), runtime.Path(), {});
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_EQ(fixtures::FileTree(m_snapshot.File("projects/default/html")),
+                      SiteOf(SecondPages()));
+            ASSERT_EQ(fixtures::FileTree(m_server.RootDir()), m_serverSnapshot);
+        }
+        fs::remove(m_snapshot.File("quarn"));
     }
 
     // What the job puts on the server of `html`: all of it, or for "all files in the HTML root"
@@ -385,14 +408,18 @@ protected:
         if (code) *error = code.message();
         return !code;
     }
-    // Quarn.ini: the project uploading to `server`, and with `servicePort` the remote control
-    // server on.
-    std::string Settings(const fixtures::FtpServer& server, int servicePort = 0) const {
+    bool UploadOnly() const { return std::string_view(std::get<0>(GetParam()).command) == "FTP"; }
+
+    // Quarn.ini: the project uploading to `server` (a publish without its upload when not
+    // `upload`), and with `servicePort` the remote control server on.
+    std::string Settings(const fixtures::FtpServer& server, int servicePort = 0,
+                         bool upload = true) const {
         const Job job = std::get<0>(GetParam());
         const std::string service =
             servicePort == 0 ? "" : "ncen=1\r\nncport=" + std::to_string(servicePort) + "\r\n";
         return "[global]\r\nprofile0=default\r\n" + service +
-               "[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
+               "[default]\r\nftpcheck=" + (upload ? "1" : "0") +
+               "\r\nwsclean=1\r\n"
                "uploadchg=" +
                std::to_string(job.uploadType) + "\r\nftppasv=" + (job.passive ? "1" : "0") +
                "\r\nwsname=" + server.Host() + "\r\nftpport=" + std::to_string(server.Port()) +
@@ -419,8 +446,8 @@ protected:
         return outcome;
     }
 
-    // quarn started as a service in `dir`, asked by a client for PUBLISH; `armed` is made once
-    // the client has logged on, so that a file fault counts from the job on. The job's status
+    // quarn started as a service in `dir`, asked by a client for the job's command; `armed` is made
+    // once the client has logged on, so that a file fault counts from the job on. The job's status
     // lines, and its exit once the service is stopped.
     Outcome RunRemote(const std::string& dir, const std::string& runtime,
                       const std::vector<std::string>& extra, int port,
@@ -444,7 +471,8 @@ protected:
             answers += client.Line();
         }
         if (answers == "220 Hi from Quarn Pro\r\n331 Password required for admin\r\n230 OK\r\n" &&
-            fixtures::WriteTextFile(armed, "", &outcome.err) && client.Send("PUBLISH\r\n")) {
+            fixtures::WriteTextFile(armed, "", &outcome.err) &&
+            client.Send(std::string(std::get<0>(GetParam()).command) + "\r\n")) {
             outcome.reply = client.Line();
             while (!outcome.reply.empty() &&
                    (outcome.reply.back() == '\n' || outcome.reply.back() == '\r'))
@@ -767,6 +795,10 @@ std::string SweepName(const testing::TestParamInfo<std::tuple<Job, Kind>>& info)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FaultSweep,
                          testing::Combine(testing::ValuesIn(kJobs), testing::ValuesIn(kKinds)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(UploadJob, FaultSweep,
+                         testing::Combine(testing::Values(kUploadJob),
+                                          testing::ValuesIn(kUploadKinds)),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(IgnoringJob, FaultSweep,
                          testing::Combine(testing::Values(kIgnoringJob),
