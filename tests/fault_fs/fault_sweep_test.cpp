@@ -1,18 +1,20 @@
 // A publish failed at every step in turn. The real quarn program publishes a site of pages from a
 // SQLite database, in two folders, to a real FTP server with "Delete old files from web server"
 // on, after pages were changed, added and removed since the last publish: from the command line
-// with each upload type, and once asked by a remote client. One step of that job fails: the Nth
-// file operation below the program directory that writes, renames, removes or creates (ENOSPC,
-// EIO, ENOSPC from then on as on a full disk, or a kill -9 at it), or the Nth FTP command (an
-// error reply, no reply, a dropped connection), for N = 1, 2, ... until the job runs through
-// untouched; or the data connection of the Nth upload is cut halfway. One more site has its
+// with each upload type, and asked by a remote client; a remote client also asks for the upload
+// alone of what a run made (the task thread's job behind the window's Upload menu and FTP
+// button). One step of that job fails: the Nth file operation below the program directory that
+// writes, renames, removes or creates (ENOSPC, EIO, ENOSPC from then on as on a full disk, or a
+// kill -9 at it), or the Nth FTP command (an error reply, no reply, a dropped connection), for
+// N = 1, 2, ... until the job runs through untouched; or the data connection of the Nth upload
+// is cut halfway. One more site has its
 // folder "shop" made by a child script whose failure an error handler ignores: a fault inside the
 // child cuts the run short, which still completes. After each:
 //   rule 1: the job failed and its last status line (a remote job's answer) says why: the
 //           system's reason, the server's reply; or it succeeded and nothing was lost: html/
-//           is what the database says, or, when an ignored error cut the run short, still holds
-//           every page the run did not replace (the removed ones too), and the server equals
-//           html/;
+//           is what the database says, or, when an ignored error cut the run short, html/
+//           and the server still hold every page of the last publish (the removed ones too);
+//           and the server equals html/;
 //   rule 2: every page that is live before and after is still on the server and in html/;
 //   rule 3: once the cause is gone, one publish makes html/ what the database says and the
 //           server equal to html/, byte for byte.
