@@ -7,9 +7,9 @@
 // writes, renames, removes or creates (ENOSPC, EIO, ENOSPC from then on as on a full disk, or a
 // kill -9 at it), or the Nth FTP command (an error reply, no reply, a dropped connection), for
 // N = 1, 2, ... until the job runs through untouched; or the data connection of the Nth upload
-// is cut halfway. One more site has its
-// folder "shop" made by a child script whose failure an error handler ignores: a fault inside the
-// child cuts the run short, which still completes. After each:
+// is cut halfway. One more site has its folder "shop" made by a child script whose failure an
+// error handler ignores: a fault inside the child cuts the run short, which still completes.
+// After each:
 //   rule 1: the job failed and its last status line (a remote job's answer) says why: the
 //           system's reason, the server's reply; or it succeeded and nothing was lost: html/
 //           is what the database says, or, when an ignored error cut the run short, html/
