@@ -332,6 +332,10 @@ struct StaleOnlyCase {
     const char* staleDir;   // the same for dirgen.old
 };
 
+void PrintTo(const StaleOnlyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class UploadStaleOnlyTest : public UploadTest, public testing::WithParamInterface<StaleOnlyCase> {};
 
 TEST_P(UploadStaleOnlyTest, ChangedOnlyWithoutChangeListsDeletesWhatNoRunMakes) {
