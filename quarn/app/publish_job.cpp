@@ -84,8 +84,9 @@ int UploadWithRetries(platform::MessageQueue& window, int type, std::string& res
     return RetryAttempts(
         window,
         [&] {
-            // Nothing to dial for when a changed-only upload has no change list.
-            const bool dial = dialupen && (type != UPLOAD_CHANGED_ONLY || ChangeListsExist());
+            // Nothing to dial for when a changed-only upload has nothing to do.
+            const bool dial =
+                dialupen && (type != UPLOAD_CHANGED_ONLY || ChangedOnlyUploadHasWork());
             if (dial && !dialer.Dial()) {
                 result = dialer.m_strMessage;
                 return 0;
@@ -117,7 +118,8 @@ int PublishProject(platform::MessageQueue& window, std::string& result) {
         !RunPublishScript(window, tracker, script1, scriptRan, result))
         return 0;
     const bool somethingToUpload = uploadType == UPLOAD_ALL_OUTPUT ||
-                                   uploadType == UPLOAD_ALL_IN_DIRECTORY || ChangeListsExist();
+                                   uploadType == UPLOAD_ALL_IN_DIRECTORY ||
+                                   ChangedOnlyUploadHasWork();
     const bool script2Pending =
         g_settings.Get(project, project_key::runscript2checkInPublish) != 0 && !script2.empty();
     if (dialupen && (somethingToUpload || script2Pending)) {

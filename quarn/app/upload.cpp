@@ -377,13 +377,36 @@ CUploadJob::Presence CUploadJob::AbsenceOrDoubt(const CFtpClient& ftp) {
     return ftp.GetMessage().starts_with("550") ? Presence::kGone : Presence::kUnknown;
 }
 
-bool ChangeListsExist() {
-    return Exists(ProjectFile(COutputTracker::kFilesChanged)) ||
-           Exists(ProjectFile(COutputTracker::kDirsChanged));
+namespace {
+
+// Whether the list of the last upload `uploaded` holds a name that the last complete list
+// `current` no longer holds. A list that cannot be read counts as holding one: the upload then
+// names it.
+bool HoldsStaleNames(std::string_view current, std::string_view uploaded) {
+    std::string currentText;
+    const ListFileRead currentRead = ReadListFile(ProjectFile(current), currentText);
+    // No run completed: nothing is deleted.
+    if (currentRead == ListFileRead::kMissing) return false;
+    std::string uploadedText;
+    if (currentRead == ListFileRead::kFailed ||
+        ReadListFile(ProjectFile(uploaded), uploadedText) == ListFileRead::kFailed)
+        return true;
+    return !StaleNames(uploadedText, NameKeys(currentText)).empty();
+}
+
+}  // namespace
+
+bool ChangedOnlyUploadHasWork() {
+    if (Exists(ProjectFile(COutputTracker::kFilesChanged)) ||
+        Exists(ProjectFile(COutputTracker::kDirsChanged)))
+        return true;
+    return g_settings.Get(g_strProject.Get(), project_key::wsclean) != 0 &&
+           (HoldsStaleNames(COutputTracker::kFilesList, CUploadJob::kFilesUploaded) ||
+            HoldsStaleNames(COutputTracker::kDirsList, CUploadJob::kDirsUploaded));
 }
 
 int RunUploadAttempt(platform::MessageQueue* hNotifyWnd, int type, std::string& result) {
-    if (type == UPLOAD_CHANGED_ONLY && !ChangeListsExist()) {
+    if (type == UPLOAD_CHANGED_ONLY && !ChangedOnlyUploadHasWork()) {
         result = kNothingToUpload;
         return 1;
     }

@@ -148,11 +148,14 @@ private:
 // caller's). Type UPLOAD_ALL_IN_DIRECTORY first lists the plain files directly in the HTML root
 // (subdirectories are not entered) into dir.txt in the project directory and removes it again
 // afterwards; ERROR 94 when the root cannot be read, ERROR 28 when dir.txt cannot be written.
-// UPLOAD_CHANGED_ONLY with neither htmlgen.chg nor dirgen.chg present succeeds at once with
+// UPLOAD_CHANGED_ONLY with nothing to do (ChangedOnlyUploadHasWork) succeeds at once with
 // "Upload cancelled- no files require update.". Otherwise CUploadJob::Run. Returns 1 or 0 with
 // the final text in `result`.
 int RunUploadAttempt(platform::MessageQueue* hNotifyWnd, int type, std::string& result);
 
-// True when the project directory holds htmlgen.chg or dirgen.chg: a changed-only upload has
-// something to send.
-bool ChangeListsExist();
+// True when a changed-only upload of the active project has something to do: the project
+// directory holds htmlgen.chg or dirgen.chg, or with wsclean on the server holds a name that the
+// last complete run no longer made (htmlgen.old against htmlgen.log, dirgen.old against
+// dirgen.log). A run can remove output without changing any: a run cut short keeps its stale
+// output, and the next one removes it and may write nothing new.
+bool ChangedOnlyUploadHasWork();

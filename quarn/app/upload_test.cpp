@@ -324,6 +324,49 @@ TEST_F(UploadTest, ChangedOnlyWithoutChangeListsNeedsNoServer) {
     EXPECT_TRUE(run.events.empty());
 }
 
+// A run that only removed output (the stale pages a run cut short had kept) leaves no change
+// list; with cleaning on, the changed-only upload still deletes them from the server.
+struct StaleOnlyCase {
+    const char* name;
+    const char* staleFile;  // on the server and in htmlgen.old only; "" for none
+    const char* staleDir;   // the same for dirgen.old
+};
+
+void PrintTo(const StaleOnlyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UploadStaleOnlyTest : public UploadTest, public testing::WithParamInterface<StaleOnlyCase> {};
+
+TEST_P(UploadStaleOnlyTest, ChangedOnlyWithoutChangeListsDeletesWhatNoRunMakes) {
+    const StaleOnlyCase& c = GetParam();
+    fixtures::FtpServer server;
+    if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();
+    UseServer(server);
+    Set(project_key::wsclean, 1);
+    PutHtml("a.html", "a");
+    PutFile(server.RootFile("a.html"), "a");
+    if (*c.staleFile != 0) PutFile(server.RootFile(c.staleFile), "old");
+    if (*c.staleDir != 0) fs::create_directories(server.RootFile(c.staleDir));
+    PutProject("htmlgen.log", Lines({"a.html"}));
+    PutProject("dirgen.log", "");
+    PutProject("htmlgen.old", Lines({"a.html"}) + (*c.staleFile != 0 ? Lines({c.staleFile}) : ""));
+    PutProject("dirgen.old", *c.staleDir != 0 ? Lines({c.staleDir}) : "");
+
+    const UploadRun run = RunAttempt(UPLOAD_CHANGED_ONLY);
+    ASSERT_EQ(run.ok, 1) << run.message;
+    EXPECT_EQ(run.message, kSuccess);
+    const std::map<std::string, std::string> expected = {{"a.html", "a"}};
+    EXPECT_EQ(FileTree(server.RootDir()), expected) << server.LogText();
+    EXPECT_EQ(ProjectText("htmlgen.old"), Lines({"a.html"}));
+    EXPECT_EQ(ProjectText("dirgen.old"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UploadStaleOnlyTest,
+                         testing::Values(StaleOnlyCase{"StaleFile", "gone.html", ""},
+                                         StaleOnlyCase{"StaleDirectory", "", "olddir"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UploadTest, ListedNamesThatAreMissingOrLeaveTheRoot) {
     fixtures::FtpServer server;
     if (!server.IsRunning()) GTEST_SKIP() << server.FailureReason();

@@ -1,13 +1,20 @@
 // A publish failed at every step in turn. The real quarn program publishes a site of pages from a
 // SQLite database, in two folders, to a real FTP server with "Delete old files from web server"
 // on, after pages were changed, added and removed since the last publish: from the command line
-// with each upload type, and once asked by a remote client. One step of that job fails: the Nth
-// file operation below the program directory that writes, renames, removes or creates (ENOSPC,
-// EIO, ENOSPC from then on as on a full disk, or a kill -9 at it), or the Nth FTP command (an
-// error reply, no reply, a dropped connection), for N = 1, 2, ... until the job runs through
-// untouched. After each:
+// with each upload type, and asked by a remote client; a remote client also asks for the upload
+// alone of what a run made (the task thread's job behind the window's Upload menu and FTP
+// button). One step of that job fails: the Nth file operation below the program directory that
+// writes, renames, removes or creates (ENOSPC, EIO, ENOSPC from then on as on a full disk, or a
+// kill -9 at it), or the Nth FTP command (an error reply, no reply, a dropped connection), for
+// N = 1, 2, ... until the job runs through untouched; or the data connection of the Nth upload
+// is cut halfway. One more site has its folder "shop" made by a child script whose failure an
+// error handler ignores: a fault inside the child cuts the run short, which still completes.
+// After each:
 //   rule 1: the job failed and its last status line (a remote job's answer) says why: the
-//           system's reason, the server's reply; or it succeeded and nothing was lost;
+//           system's reason, the server's reply; or it succeeded and nothing was lost: html/
+//           is what the database says, or, when an ignored error cut the run short, html/
+//           and the server still hold every page of the last publish (the removed ones too);
+//           and the server equals html/;
 //   rule 2: every page that is live before and after is still on the server and in html/;
 //   rule 3: once the cause is gone, one publish makes html/ what the database says and the
 //           server equal to html/, byte for byte.
@@ -125,10 +132,22 @@ constexpr std::string_view kScript = R"(&datasource("@DSN@")
 &getdata("SELECT f.name AS folder, p.id AS pid, p.title FROM page p JOIN folder f ON f.id = p.folder_id ORDER BY p.id"){<li><a href="?folder?/p?pid?.html">?title?</a></li>
 }</ul>
 }
-&getdata("SELECT f.name AS folder, p.id AS pid, p.title, p.body FROM page p JOIN folder f ON f.id = p.folder_id ORDER BY p.id"){&html("?folder?\\p?pid?.html", formatnone){<h1>?title?</h1>
+@PAGES@)";
+
+// The pages of the folders named by @WHERE@.
+constexpr std::string_view kPages =
+    R"(&getdata("SELECT f.name AS folder, p.id AS pid, p.title, p.body FROM page p JOIN folder f ON f.id = p.folder_id WHERE @WHERE@ ORDER BY p.id"){&html("?folder?\\p?pid?.html", formatnone){<h1>?title?</h1>
 <p>?body?</p>
 }}
 )";
+
+// The same site made by a script whose error handler ignores every error it is given, and whose
+// child script makes the pages of "shop": a child that fails is ignored, the run goes on.
+constexpr std::string_view kIgnoringParent = R"(&defsub("on_error"){&ignore()}
+@PAGES@&runscript("child.scp")
+)";
+constexpr std::string_view kChild = R"(&datasource("@DSN@")
+@PAGES@)";
 
 // The jobs: a publish whose upload takes what changed, all the scripts' output, or all files of
 // the HTML root, from the command line; and the first asked for by a remote client of quarn
@@ -143,6 +162,10 @@ struct Job {
     int uploadType;
     bool remote;
     bool passive;
+    bool childIgnored = false;  // the site whose child's failure is ignored
+    // What a remote client asks for: "FTP" uploads what the last run made, with the upload type
+    // of the project, as the window's Upload menu and FTP button do.
+    const char* command = "PUBLISH";
 };
 
 constexpr Job kJobs[] = {
@@ -152,17 +175,56 @@ constexpr Job kJobs[] = {
     {"RemotePublishChanged", 0, true, true},
 };
 
+// Its faults that matter are those of files, inside the child and out.
+constexpr Job kIgnoringJob = {"PublishChildIgnored", 0, false, true, true};
+
+// An upload alone, after a run that completed: the job of the task thread that the window's
+// Upload menu and FTP button run too. The transfers and the lists marked after them are what it
+// adds to a publish, so its kinds (kUploadKinds) are the FTP ones, with ENOSPC and a kill -9 for
+// the lists.
+constexpr Job kUploadJob = {"RemoteFtpChanged", 0, true, true, false, "FTP"};
+
+// The scripts of `job`'s site, by file name below the project folder, for the database `dsn`.
+std::map<std::string, std::string> Scripts(const Job& job, const std::string& dsn) {
+    const auto pages = [](std::string_view where) {
+        std::string text(kPages);
+        fixtures::ReplaceAll(text, "@WHERE@", std::string(where));
+        return text;
+    };
+    std::map<std::string, std::string> scripts;
+    std::string main(kScript);
+    if (job.childIgnored) {
+        std::string parent(kIgnoringParent);
+        fixtures::ReplaceAll(parent, "@PAGES@", pages("f.name <> 'shop'"));
+        fixtures::ReplaceAll(main, "@PAGES@", parent);
+        std::string child(kChild);
+        fixtures::ReplaceAll(child, "@PAGES@", pages("f.name = 'shop'"));
+        scripts["child.scp"] = child;
+    } else {
+        fixtures::ReplaceAll(main, "@PAGES@", pages("1 = 1"));
+    }
+    scripts["Script1.scp"] = main;
+    for (auto& [name, text] : scripts)
+        fixtures::ReplaceAll(text, "@DSN@", dsn);
+    return scripts;
+}
+
 // Names the job in test names and messages.
 void PrintTo(const Job& job, std::ostream* out) {
     *out << job.name;
 }
 
 // A file operation failing with ENOSPC, with EIO, every one from the Nth on with ENOSPC (a full
-// disk), a kill -9 at it; an FTP command refused, unanswered, cut off.
-enum class Kind { kEnospc, kEio, kFullDisk, kKill, kFtpError, kFtpNoReply, kFtpDrop };
+// disk), a kill -9 at it; an FTP command refused, unanswered, cut off; an upload's data
+// connection cut halfway.
+enum class Kind { kEnospc, kEio, kFullDisk, kKill, kFtpError, kFtpNoReply, kFtpDrop, kFtpDataCut };
 
+constexpr Kind kFileKinds[] = {Kind::kEnospc, Kind::kEio, Kind::kFullDisk, Kind::kKill};
 constexpr Kind kKinds[] = {Kind::kEnospc,   Kind::kEio,        Kind::kFullDisk, Kind::kKill,
-                           Kind::kFtpError, Kind::kFtpNoReply, Kind::kFtpDrop};
+                           Kind::kFtpError, Kind::kFtpNoReply, Kind::kFtpDrop,  Kind::kFtpDataCut};
+// The kinds of the upload alone (kUploadJob).
+constexpr Kind kUploadKinds[] = {Kind::kEnospc,     Kind::kKill,    Kind::kFtpError,
+                                 Kind::kFtpNoReply, Kind::kFtpDrop, Kind::kFtpDataCut};
 
 std::string_view KindName(Kind kind) {
     switch (kind) {
@@ -180,6 +242,8 @@ std::string_view KindName(Kind kind) {
             return "FtpNoReply";
         case Kind::kFtpDrop:
             return "FtpDrop";
+        case Kind::kFtpDataCut:
+            return "FtpDataCut";
     }
     return "";
 }
@@ -271,6 +335,21 @@ std::string Differences(const Tree& tree, const Tree& other) {
     return text;
 }
 
+// A point that ran: the step that failed ("" when the fault never struck: the job ran through
+// untouched), the broken rules, each "rule N: what was seen", and whether the job completed
+// though an ignored error cut its run short.
+struct PointResult {
+    std::string step;
+    std::vector<std::string> broken;
+    bool cutShort = false;
+};
+
+PointResult SetupFailed(const std::string& error) {
+    PointResult result;
+    result.broken.push_back("setup: " + error);
+    return result;
+}
+
 class FaultSweep : public testing::TestWithParam<std::tuple<Job, Kind>> {
 protected:
     void SetUp() override {
@@ -281,12 +360,12 @@ protected:
         std::string error;
         // The published site of the first pages, and the database changed since.
         ASSERT_TRUE(UseDatabase(m_first, &error)) << error;
-        std::string script(kScript);
-        fixtures::ReplaceAll(script, "@DSN@", "Driver=SQLite3;Database=" + Database());
         ASSERT_TRUE(fs::create_directories(m_snapshot.File("projects/default/html")));
-        ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("projects/default/Script1.scp"), script,
-                                            &error))
-            << error;
+        for (const auto& [name, script] :
+             Scripts(std::get<0>(GetParam()), "Driver=SQLite3;Database=" + Database()))
+            ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("projects/default/" + name), script,
+                                                &error))
+                << error;
         ASSERT_TRUE(
             fixtures::WriteTextFile(m_snapshot.File("Quarn.ini"), Settings(m_server), &error))
             << error;
@@ -299,8 +378,19 @@ protected:
                   SiteOf(FirstPages()));
         m_serverSnapshot = fixtures::FileTree(m_server.RootDir());
         ASSERT_EQ(m_serverSnapshot, Sent(SiteOf(FirstPages()))) << m_server.LogText();
-        fs::remove(m_snapshot.File("quarn"));
         ASSERT_TRUE(UseDatabase(m_second, &error)) << error;
+        // An upload alone follows a run of the changed database that sent nothing.
+        if (UploadOnly()) {
+            ASSERT_TRUE(fixtures::WriteTextFile(m_snapshot.File("Quarn.ini"),
+                                                Settings(m_server, 0, false), &error))
+                << error;
+            const Outcome run = Run(m_snapshot.Path(), runtime.Path(), {});
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_EQ(fixtures::FileTree(m_snapshot.File("projects/default/html")),
+                      SiteOf(SecondPages()));
+            ASSERT_EQ(fixtures::FileTree(m_server.RootDir()), m_serverSnapshot);
+        }
+        fs::remove(m_snapshot.File("quarn"));
     }
 
     // What the job puts on the server of `html`: all of it, or for "all files in the HTML root"
@@ -320,14 +410,18 @@ protected:
         if (code) *error = code.message();
         return !code;
     }
-    // Quarn.ini: the project uploading to `server`, and with `servicePort` the remote control
-    // server on.
-    std::string Settings(const fixtures::FtpServer& server, int servicePort = 0) const {
+    bool UploadOnly() const { return std::string_view(std::get<0>(GetParam()).command) == "FTP"; }
+
+    // Quarn.ini: the project uploading to `server` (a publish without its upload when not
+    // `upload`), and with `servicePort` the remote control server on.
+    std::string Settings(const fixtures::FtpServer& server, int servicePort = 0,
+                         bool upload = true) const {
         const Job job = std::get<0>(GetParam());
         const std::string service =
             servicePort == 0 ? "" : "ncen=1\r\nncport=" + std::to_string(servicePort) + "\r\n";
         return "[global]\r\nprofile0=default\r\n" + service +
-               "[default]\r\nftpcheck=1\r\nwsclean=1\r\n"
+               "[default]\r\nftpcheck=" + (upload ? "1" : "0") +
+               "\r\nwsclean=1\r\n"
                "uploadchg=" +
                std::to_string(job.uploadType) + "\r\nftppasv=" + (job.passive ? "1" : "0") +
                "\r\nwsname=" + server.Host() + "\r\nftpport=" + std::to_string(server.Port()) +
@@ -354,8 +448,8 @@ protected:
         return outcome;
     }
 
-    // quarn started as a service in `dir`, asked by a client for PUBLISH; `armed` is made once
-    // the client has logged on, so that a file fault counts from the job on. The job's status
+    // quarn started as a service in `dir`, asked by a client for the job's command; `armed` is made
+    // once the client has logged on, so that a file fault counts from the job on. The job's status
     // lines, and its exit once the service is stopped.
     Outcome RunRemote(const std::string& dir, const std::string& runtime,
                       const std::vector<std::string>& extra, int port,
@@ -379,7 +473,8 @@ protected:
             answers += client.Line();
         }
         if (answers == "220 Hi from Quarn Pro\r\n331 Password required for admin\r\n230 OK\r\n" &&
-            fixtures::WriteTextFile(armed, "", &outcome.err) && client.Send("PUBLISH\r\n")) {
+            fixtures::WriteTextFile(armed, "", &outcome.err) &&
+            client.Send(std::string(std::get<0>(GetParam()).command) + "\r\n")) {
             outcome.reply = client.Line();
             while (!outcome.reply.empty() &&
                    (outcome.reply.back() == '\n' || outcome.reply.back() == '\r'))
@@ -393,10 +488,8 @@ protected:
         return outcome;
     }
 
-    // One failure point, on `server`: the broken rules, each "rule N: what was seen"; `step` names
-    // the step that failed, empty when the fault never struck (the job ran through untouched).
-    std::vector<std::string> RunPoint(fixtures::FtpServer& server, Kind kind, int number,
-                                      std::string& step) const {
+    // One failure point, on `server`.
+    PointResult RunPoint(fixtures::FtpServer& server, Kind kind, int number) const {
         fixtures::TempDir dir("sweep_point");
         fixtures::TempDir runtime("sweep_runtime");
         std::string error;
@@ -407,7 +500,7 @@ protected:
             !fixtures::WriteTextFile(dir.File("Quarn.ini"), Settings(server, port), &error) ||
             !fixtures::WriteTextFile(dir.File("passwords.txt"), "admin s3cret\r\n", &error) ||
             !PutTree(server.RootDir(), m_serverSnapshot, &error))
-            return {"setup: " + error};
+            return SetupFailed(error);
         const std::string canonical = fs::canonical(dir.Path()).string();
         const std::string trace = runtime.File("trace");
         std::vector<std::string> env;
@@ -425,28 +518,36 @@ protected:
             const auto fault =
                 kind == Kind::kFtpError     ? fixtures::FtpServer::CommandFault::kErrorReply
                 : kind == Kind::kFtpNoReply ? fixtures::FtpServer::CommandFault::kNoReply
-                                            : fixtures::FtpServer::CommandFault::kDrop;
-            if (!server.FailCommand(number, fault)) return {"setup: cannot arm the FTP fault"};
+                : kind == Kind::kFtpDrop    ? fixtures::FtpServer::CommandFault::kDrop
+                                            : fixtures::FtpServer::CommandFault::kDataCut;
+            if (!server.FailCommand(number, fault)) return SetupFailed("cannot arm the FTP fault");
             // Only a job whose server stops answering waits for a time-out.
             if (kind == Kind::kFtpNoReply)
                 env = {"QUARN_NET_TIMEOUT_MS=" + std::string(kShortTimeoutMs)};
         }
         // A command-line job is counted from quarn's start.
         if (!remote && !fixtures::WriteTextFile(runtime.File("armed"), "", &error))
-            return {"setup: " + error};
+            return SetupFailed(error);
         const size_t logStart = server.LogText().size();
         const Outcome job =
             remote ? RunRemote(dir.Path(), runtime.Path(), env, port, runtime.File("armed"))
                    : Run(dir.Path(), runtime.Path(), env);
 
+        PointResult result;
+        std::string& step = result.step;
+        std::vector<std::string>& broken = result.broken;
         if (IsFileKind(kind)) {
             step = FailedFileStep(trace, canonical);
         } else {
             const int counted = server.CommandsCounted();
             server.ClearFault();
-            step = counted >= number ? FailedCommand(server.LogText().substr(logStart)) : "";
+            const std::string log = server.LogText().substr(logStart);
+            step = counted >= number ? FailedCommand(log) : "";
+            // A cut that the server did not make would pass for a point that holds.
+            if (kind == Kind::kFtpDataCut && !step.empty() &&
+                log.find("-> 426 Data connection cut by test") == std::string::npos)
+                return SetupFailed("the data connection of " + step + " was not cut");
         }
-        std::vector<std::string> broken;
         const std::string html = dir.File("projects/default/html");
         const Tree expected = SiteOf(SecondPages());
         const Tree htmlAfterJob = fixtures::FileTree(html);
@@ -461,12 +562,11 @@ protected:
             // A job that failed where no fault struck would end the sweep short unnoticed.
             else if (step.empty() && !succeeded)
                 broken.push_back("rule 1: the job failed, yet no fault struck" + said);
-            else if (succeeded &&
-                     (htmlAfterJob != expected || serverAfterJob != Sent(htmlAfterJob)))
-                broken.push_back(
-                    "rule 1: reported complete, yet html/ differs from the database by" +
-                    Differences(htmlAfterJob, expected) + " and the server from html/ by" +
-                    Differences(serverAfterJob, Sent(htmlAfterJob)));
+            else if (succeeded)
+                if (const std::string lost =
+                        LostBySuccess(htmlAfterJob, serverAfterJob, result.cutShort);
+                    !lost.empty())
+                    broken.push_back("rule 1: reported complete, yet " + lost);
         }
         std::string lost;
         const Tree sentBefore = Sent(SiteOf(FirstPages()));
@@ -490,7 +590,38 @@ protected:
             broken.push_back("rule 3: after the next publish html/ differs from the database by" +
                              Differences(htmlAfter, expected) + ", the server from html/ by" +
                              Differences(serverAfter, Sent(htmlAfter)) + said);
-        return broken;
+        return result;
+    }
+
+    // What a job that succeeded lost, or "". It made html/ what the database says and the
+    // server equal to it; or, on the site that ignores its child's failure, the run was cut short
+    // (its own temporaries aside, html/ is not what the database says): then it deleted nothing
+    // that the last publish made, since work left undone deletes nothing as stale, and the
+    // server still equals html/. `cutShort` tells which.
+    std::string LostBySuccess(const Tree& html, const Tree& server, bool& cutShort) const {
+        const Tree expected = SiteOf(SecondPages());
+        const bool cutShortAllowed = std::get<0>(GetParam()).childIgnored;
+        const Tree made = cutShortAllowed ? WithoutTemporaries(html) : html;
+        if (made != expected && !cutShortAllowed)
+            return "html/ differs from the database by" + Differences(html, expected) +
+                   " and the server from html/ by" + Differences(server, Sent(html));
+        cutShort = made != expected;
+        std::string deleted;
+        if (cutShort)
+            for (const auto& [name, content] : SiteOf(FirstPages()))
+                if (made.count(name) == 0 || server.count(name) == 0) deleted += " " + name;
+        if (!deleted.empty()) return "cut short, yet deleted" + deleted;
+        if (server != Sent(made))
+            return "the server differs from html/ by" + Differences(server, Sent(made));
+        return "";
+    }
+
+    // `tree` without the temporary files that a run of quarn leaves when it cannot remove them.
+    static Tree WithoutTemporaries(Tree tree) {
+        std::erase_if(tree, [](const auto& entry) {
+            return std::regex_search(entry.first, std::regex(R"((^|/)\.quarn-\d+-\d+\.tmp$)"));
+        });
+        return tree;
     }
 
     // Whether a command-line job's exit status and last status line disagree, or its message
@@ -530,6 +661,9 @@ protected:
                 return HoldsReason(line, "Input/output error");
             case Kind::kFtpError:
                 return line.find("451 Fault injected") != std::string::npos;
+            case Kind::kFtpDataCut:
+                return line.find("426 Data connection cut") != std::string::npos ||
+                       line.find("Network error") != std::string::npos;
             default:
                 return true;
         }
@@ -584,12 +718,6 @@ protected:
     Tree m_serverSnapshot;
 };
 
-// A point that ran.
-struct PointResult {
-    std::string step;  // "" when the fault never struck
-    std::vector<std::string> broken;
-};
-
 TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
     const auto [job, kind] = GetParam();
     // The points run on workers of their own, each with its own server, since most of a point
@@ -608,8 +736,7 @@ TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
     for (const auto& server : servers)
         workers.emplace_back([&, &server = *server] {
             for (int number = next++; number < untouched; number = next++) {
-                PointResult result;
-                result.broken = RunPoint(server, kind, number, result.step);
+                PointResult result = RunPoint(server, kind, number);
                 if (result.step.empty()) {
                     int first = untouched;
                     while (number < first && !untouched.compare_exchange_weak(first, number)) {
@@ -624,6 +751,7 @@ TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
     ASSERT_LT(untouched, kMaxPoints) << "the job never ran through untouched";
 
     int broke = 0;
+    int cutShort = 0;
     std::set<const Known*> seen;
     for (const auto& [number, result] : results) {
         if (number > untouched) break;
@@ -634,6 +762,7 @@ TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
             break;
         }
         if (!result.broken.empty()) ++broke;
+        if (result.cutShort) ++cutShort;
         for (const std::string& rule : result.broken) {
             if (const Known* entry = FindKnown(job.name, kind, result.step, rule)) {
                 seen.insert(entry);
@@ -650,8 +779,15 @@ TEST_P(FaultSweep, EveryFailurePointHoldsTheRules) {
             seen.count(&entry) == 0)
             std::printf("holds now, remove from kKnownBroken: %s / %s / %s / %s / %s\n", entry.job,
                         entry.kind, entry.step, entry.rule, entry.seen);
-    std::printf("%s %s: %d failure points tried, %d of them break a rule\n", job.name,
+    std::printf("%s %s: %d failure points tried, %d of them break a rule", job.name,
                 KindName(kind).data(), untouched.load() - 1, broke);
+    if (job.childIgnored) std::printf(", %d completed cut short", cutShort);
+    std::printf("\n");
+    // The site whose child's failure is ignored is there to sweep runs cut short: a single fault
+    // inside the child must make some.
+    if (job.childIgnored && (kind == Kind::kEnospc || kind == Kind::kEio)) {
+        EXPECT_GT(cutShort, 0) << "no fault cut a run short";
+    }
 }
 
 std::string SweepName(const testing::TestParamInfo<std::tuple<Job, Kind>>& info) {
@@ -661,6 +797,14 @@ std::string SweepName(const testing::TestParamInfo<std::tuple<Job, Kind>>& info)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FaultSweep,
                          testing::Combine(testing::ValuesIn(kJobs), testing::ValuesIn(kKinds)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(UploadJob, FaultSweep,
+                         testing::Combine(testing::Values(kUploadJob),
+                                          testing::ValuesIn(kUploadKinds)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(IgnoringJob, FaultSweep,
+                         testing::Combine(testing::Values(kIgnoringJob),
+                                          testing::ValuesIn(kFileKinds)),
                          SweepName);
 
 }  // namespace
