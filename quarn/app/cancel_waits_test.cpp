@@ -1,7 +1,7 @@
 // Every wait of a job ends soon after Cancel (in process, through the task thread) and after
 // SIGTERM (the real quarn program): a sleep, an exec'd command, each network client waiting on a
-// server that has gone silent. Each ends within about 100 ms of the cancel; the deadline below
-// is generous for slow machines.
+// server that has gone silent, SQL waiting for a database another writer holds. Each ends within
+// about 100 ms of the cancel; the deadline below is generous for slow machines.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,13 @@
 #include "tests/fixtures/program_process.h"
 #include "tests/fixtures/quarn_program_dir.h"
 #include "tests/fixtures/scripted_ftp_server.h"
+#include "tests/fixtures/sqlite_database.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using fixtures::ScriptedFtpServer;
+using LockKind = fixtures::SqliteWriteLock::Kind;
 
 constexpr std::string_view kProject = "default";
 constexpr std::string_view kCancelled = "Script execution terminated by user.";
@@ -41,8 +46,11 @@ struct WaitCase {
     const char* name;
     // Lines a silent peer plays before it stops answering; null: no peer.
     std::function<void(ScriptedFtpServer&)> peer;
-    // The script's call that waits; PORT stands for the peer's port.
+    // The script's call that waits; PORT stands for the peer's port, CONN for the connection
+    // string of a database holding the table item.
     std::string call;
+    // How another writer holds that database while the call runs; none: no database.
+    std::optional<LockKind> lock = std::nullopt;
 };
 
 const std::vector<WaitCase>& Cases() {
@@ -72,8 +80,27 @@ const std::vector<WaitCase>& Cases() {
         {"SMTP greeting never sent", [](ScriptedFtpServer&) {},
          "&sendmail(\"127.0.0.1\",\"a@example.test\",\"b@example.test\",formatnone,PORT)"
          "{HEADER:\r\nSubject: s\r\nBODY:\r\nb\r\n}"},
+        // The driver waits inside its connect, where it reads the schema.
+        {"SQL on a database another writer holds", nullptr,
+         "&datasource(\"CONN\")&sql(\"SELECT n FROM item\"){x}", LockKind::kExclusive},
+        // Connected and reading, the statement waits to write.
+        {"SQL write waiting for another writer", nullptr,
+         "&datasource(\"CONN\")&sqlnr(\"INSERT INTO item VALUES (2)\")", LockKind::kReserved},
     };
     return cases;
+}
+
+// How many descriptors of process `pid` have the file at `path` open.
+int OpenCount(pid_t pid, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    int count = 0;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file) ++count;
+    }
+    return count;
 }
 
 // A case's peer and script, set up in `dir` (the project directory the job runs in).
@@ -94,17 +121,41 @@ public:
             }
             call.replace(call.find("PORT"), 4, std::to_string(m_peer.Port()));
         }
+        if (m_case.lock) {
+            m_database =
+                std::make_unique<fixtures::SqliteDatabase>("CREATE TABLE item (n INTEGER)");
+            if (!m_database->Ok()) {
+                ADD_FAILURE() << m_database->Error();
+                return "";
+            }
+            m_lock = std::make_unique<fixtures::SqliteWriteLock>(m_database->Path(), *m_case.lock);
+            if (!m_lock->Error().empty()) {
+                ADD_FAILURE() << m_lock->Error();
+                return "";
+            }
+            call.replace(call.find("CONN"), 4, m_database->ConnectionString());
+        }
         return "&print(\"waiting\")" + call + "&print(\"after\")";
     }
 
-    // Returns once the job is inside its wait (the "waiting" line came before).
-    void WaitUntilEntered() {
+    // Returns once the job, run by process `pid`, is inside its wait (the "waiting" line came
+    // before).
+    void WaitUntilEntered(pid_t pid) {
         if (m_case.peer) {
             EXPECT_TRUE(m_peer.WaitDone(kEntersWait)) << m_peer.Failure();
             return;
         }
-        if (!IsExec()) return;
         const auto deadline = Clock::now() + kEntersWait;
+        if (m_database) {
+            // The driver opened the file (the lock's holder has it open too when it is this
+            // process): from there on the job waits for the lock.
+            const int held = pid == ::getpid() ? 1 : 0;
+            while (OpenCount(pid, m_database->Path()) <= held && Clock::now() < deadline) {
+            }
+            EXPECT_GT(OpenCount(pid, m_database->Path()), held) << "the database was never opened";
+            return;
+        }
+        if (!IsExec()) return;
         while (m_childPid <= 0 && Clock::now() < deadline) {
             std::ifstream in(m_dir + "/child.pid");
             std::string line;
@@ -126,6 +177,8 @@ private:
     const WaitCase& m_case;
     std::string m_dir;
     ScriptedFtpServer m_peer;
+    std::unique_ptr<fixtures::SqliteDatabase> m_database;
+    std::unique_ptr<fixtures::SqliteWriteLock> m_lock;
     pid_t m_childPid = 0;
 };
 
@@ -160,7 +213,7 @@ TEST_F(TaskThreadCancelWaitsTest, CancelEndsEveryWait) {
         const std::vector<std::string> events = tasks.Run(
             {TaskJob{TASK_RUN_SCRIPT, 0, "wait.scp", kNoRequester}}, [&](const std::string& line) {
                 if (line != "waiting") return;
-                setUp.WaitUntilEntered();
+                setUp.WaitUntilEntered(::getpid());
                 cancelled = Clock::now();
                 g_bCancelRequested = true;
             });
@@ -190,7 +243,7 @@ TEST(StopSignalWaitsProgram, SigtermEndsEveryWait) {
         while (line != "waiting" && quarn.ReadLine(line, Clock::now() + kEntersWait)) {
         }
         ASSERT_EQ(line, "waiting");
-        setUp.WaitUntilEntered();
+        setUp.WaitUntilEntered(quarn.Pid());
         const Clock::time_point signalled = Clock::now();
         quarn.Signal(SIGTERM);
         std::vector<std::string> lines;
