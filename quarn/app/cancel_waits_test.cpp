@@ -51,6 +51,8 @@ struct WaitCase {
     std::string call;
     // How another writer holds that database while the call runs; none: no database.
     std::optional<LockKind> lock = std::nullopt;
+    // The command a publish runs at its end; null: the job runs the script, not a publish.
+    const char* publishCommand = nullptr;
 };
 
 const std::vector<WaitCase>& Cases() {
@@ -86,6 +88,8 @@ const std::vector<WaitCase>& Cases() {
         // Connected and reading, the statement waits to write.
         {"SQL write waiting for another writer", nullptr,
          "&datasource(\"CONN\")&sqlnr(\"INSERT INTO item VALUES (2)\")", LockKind::kReserved},
+        {"publish's closing command", nullptr, "", std::nullopt,
+         "echo $$ > child.pid; exec sleep 30"},
     };
     return cases;
 }
@@ -135,8 +139,21 @@ public:
             }
             call.replace(call.find("CONN"), 4, m_database->ConnectionString());
         }
+        // A publish's script only leads to the command.
+        if (IsPublish()) return "&print(\"waiting\")";
         return "&print(\"waiting\")" + call + "&print(\"after\")";
     }
+
+    // The settings file: the project, and for a publish its script and closing command.
+    std::string Settings() const {
+        std::string text = "[global]\r\nprofile0=default\r\n";
+        if (m_case.publishCommand) {
+            text += "[default]\r\nscriptfilename=wait.scp\r\nexeccheck=1\r\nexecname=";
+            text.append(m_case.publishCommand).append("\r\n");
+        }
+        return text;
+    }
+    bool IsPublish() const { return m_case.publishCommand != nullptr; }
 
     // Returns once the job, run by process `pid`, is inside its wait (the "waiting" line came
     // before).
@@ -172,7 +189,7 @@ public:
     }
 
 private:
-    bool IsExec() const { return m_case.call.starts_with("&exec"); }
+    bool IsExec() const { return m_case.call.starts_with("&exec") || IsPublish(); }
 
     const WaitCase& m_case;
     std::string m_dir;
@@ -208,15 +225,18 @@ TEST_F(TaskThreadCancelWaitsTest, CancelEndsEveryWait) {
         const std::string script = setUp.Script();
         ASSERT_FALSE(script.empty());
         PutFile(ProjectDir(kProject) + "/wait.scp", script);
+        WriteSettings(setUp.Settings());
         Clock::time_point cancelled{};
         TaskThreadHarness tasks;
-        const std::vector<std::string> events = tasks.Run(
-            {TaskJob{TASK_RUN_SCRIPT, 0, "wait.scp", kNoRequester}}, [&](const std::string& line) {
-                if (line != "waiting") return;
-                setUp.WaitUntilEntered(::getpid());
-                cancelled = Clock::now();
-                g_bCancelRequested = true;
-            });
+        const TaskJob job = setUp.IsPublish()
+                                ? TaskJob{TASK_PUBLISH, 0, "", kNoRequester}
+                                : TaskJob{TASK_RUN_SCRIPT, 0, "wait.scp", kNoRequester};
+        const std::vector<std::string> events = tasks.Run({job}, [&](const std::string& line) {
+            if (line != "waiting") return;
+            setUp.WaitUntilEntered(::getpid());
+            cancelled = Clock::now();
+            g_bCancelRequested = true;
+        });
         const Clock::duration took = Clock::now() - cancelled;
         Report("Cancel", c.name, took);
         EXPECT_LT(took, kEndsAfterCancel);
@@ -236,9 +256,10 @@ TEST(StopSignalWaitsProgram, SigtermEndsEveryWait) {
         const std::string script = setUp.Script();
         ASSERT_FALSE(script.empty());
         std::ofstream(program.Project("wait.scp"), std::ios::binary) << script;
+        std::ofstream(program.Path() + "/Quarn.ini", std::ios::binary) << setUp.Settings();
 
         fixtures::ProgramProcess quarn;
-        ASSERT_EQ(program.StartScript("wait.scp", quarn), "");
+        ASSERT_EQ(program.StartScript(setUp.IsPublish() ? "/p" : "wait.scp", quarn), "");
         std::string line;
         while (line != "waiting" && quarn.ReadLine(line, Clock::now() + kEntersWait)) {
         }
