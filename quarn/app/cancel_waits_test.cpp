@@ -1,6 +1,7 @@
 // Every wait of a job ends soon after Cancel (in process, through the task thread) and after
 // SIGTERM (the real quarn program): a sleep, an exec'd command, each network client waiting on a
-// server that has gone silent, SQL waiting for a database another writer holds. Each ends within
+// server that has gone silent, SQL waiting for a database another writer holds, a publish's
+// closing command, the external parser. Each ends within
 // about 100 ms of the cancel; the deadline below is generous for slow machines.
 
 #include <gtest/gtest.h>
@@ -40,26 +41,33 @@ constexpr auto kEntersWait = std::chrono::seconds(30);
 // Generous: a wait ends within about 100 ms of the cancel.
 constexpr auto kEndsAfterCancel = std::chrono::seconds(10);
 
-// One wait. The script prints "waiting" just before it; `entered` tells when the job is inside
-// it (the peer saw the command it waits on).
+// One wait. The job posts the status line `sign` just before it; WaitUntilEntered tells when
+// the job is inside it.
 struct WaitCase {
     const char* name;
     // Lines a silent peer plays before it stops answering; null: no peer.
-    std::function<void(ScriptedFtpServer&)> peer;
+    std::function<void(ScriptedFtpServer&)> peer{};
     // The script's call that waits; PORT stands for the peer's port, CONN for the connection
     // string of a database holding the table item.
-    std::string call;
+    std::string call{};
     // How another writer holds that database while the call runs; none: no database.
     std::optional<LockKind> lock = std::nullopt;
-    // The command a publish runs at its end; null: the job runs the script, not a publish.
-    const char* publishCommand = nullptr;
+    // The job: a publish whose script is the one above, else a run of that script.
+    bool publish = false;
+    // The project's keys in the settings file, CR LF lines.
+    std::string projectKeys{};
+    // The status line just before the wait.
+    const char* sign = "waiting";
 };
+
+// A command whose process id tells that it runs and whether it outlived the job.
+const std::string kCommand = "echo $$ > child.pid; exec sleep 30";
 
 const std::vector<WaitCase>& Cases() {
     static const std::vector<WaitCase> cases = {
         {"sleep", nullptr, "&sleep(100000)"},
         {"sleep(1e308)", nullptr, "&sleep(1e308)"},
-        {"exec", nullptr, "&exec(\"echo $$ > child.pid; exec sleep 30\")"},
+        {"exec", nullptr, "&exec(\"" + kCommand + "\")"},
         {"FTP logon to a server that never greets", [](ScriptedFtpServer&) {},
          "&ftpsession(\"127.0.0.1\",\"u\",\"p\",\"\",PORT){}"},
         {"FTP DELE never answered",
@@ -88,8 +96,13 @@ const std::vector<WaitCase>& Cases() {
         // Connected and reading, the statement waits to write.
         {"SQL write waiting for another writer", nullptr,
          "&datasource(\"CONN\")&sqlnr(\"INSERT INTO item VALUES (2)\")", LockKind::kReserved},
-        {"publish's closing command", nullptr, "", std::nullopt,
-         "echo $$ > child.pid; exec sleep 30"},
+        {.name = "publish's closing command",
+         .publish = true,
+         .projectKeys = "execcheck=1\r\nexecname=" + kCommand + "\r\n"},
+        // The parser is given the script's path after the command.
+        {.name = "external parser",
+         .projectKeys = "useexternalscript=1\r\nscriptexec=" + kCommand + "; :\r\n",
+         .sign = "Running script file \"wait.scp\""},
     };
     return cases;
 }
@@ -144,16 +157,14 @@ public:
         return "&print(\"waiting\")" + call + "&print(\"after\")";
     }
 
-    // The settings file: the project, and for a publish its script and closing command.
+    // The settings file: the project and its keys; a publish runs wait.scp first.
     std::string Settings() const {
-        std::string text = "[global]\r\nprofile0=default\r\n";
-        if (m_case.publishCommand) {
-            text += "[default]\r\nscriptfilename=wait.scp\r\nexeccheck=1\r\nexecname=";
-            text.append(m_case.publishCommand).append("\r\n");
-        }
-        return text;
+        std::string text = "[global]\r\nprofile0=default\r\n[default]\r\n";
+        if (m_case.publish) text += "scriptfilename=wait.scp\r\n";
+        return text + m_case.projectKeys;
     }
-    bool IsPublish() const { return m_case.publishCommand != nullptr; }
+    bool IsPublish() const { return m_case.publish; }
+    const char* Sign() const { return m_case.sign; }
 
     // Returns once the job, run by process `pid`, is inside its wait (the "waiting" line came
     // before).
@@ -189,7 +200,10 @@ public:
     }
 
 private:
-    bool IsExec() const { return m_case.call.starts_with("&exec") || IsPublish(); }
+    bool IsExec() const {
+        return m_case.call.starts_with("&exec") ||
+               m_case.projectKeys.find("child.pid") != std::string::npos;
+    }
 
     const WaitCase& m_case;
     std::string m_dir;
@@ -232,7 +246,7 @@ TEST_F(TaskThreadCancelWaitsTest, CancelEndsEveryWait) {
                                 ? TaskJob{TASK_PUBLISH, 0, "", kNoRequester}
                                 : TaskJob{TASK_RUN_SCRIPT, 0, "wait.scp", kNoRequester};
         const std::vector<std::string> events = tasks.Run({job}, [&](const std::string& line) {
-            if (line != "waiting") return;
+            if (line != setUp.Sign()) return;
             setUp.WaitUntilEntered(::getpid());
             cancelled = Clock::now();
             g_bCancelRequested = true;
@@ -261,9 +275,9 @@ TEST(StopSignalWaitsProgram, SigtermEndsEveryWait) {
         fixtures::ProgramProcess quarn;
         ASSERT_EQ(program.StartScript(setUp.IsPublish() ? "/p" : "wait.scp", quarn), "");
         std::string line;
-        while (line != "waiting" && quarn.ReadLine(line, Clock::now() + kEntersWait)) {
+        while (line != setUp.Sign() && quarn.ReadLine(line, Clock::now() + kEntersWait)) {
         }
-        ASSERT_EQ(line, "waiting");
+        ASSERT_EQ(line, setUp.Sign());
         setUp.WaitUntilEntered(quarn.Pid());
         const Clock::time_point signalled = Clock::now();
         quarn.Signal(SIGTERM);
