@@ -14,8 +14,8 @@
 class SqliteLockWait {
 public:
     using Clock = std::chrono::steady_clock;
-    // The driver's wait in one try. A statement can wait it out twice (its preparation, then its
-    // run), so one try stays well inside the time Cancel may take.
+    // The driver's wait in one try. The driver may wait it out twice in one statement before it
+    // gives up, so one try stays well inside the time Cancel may take.
     static constexpr std::chrono::milliseconds kTry{250};
 
     // For a connection made with `connectionString`: whether it reaches a SQLite driver (named by
