@@ -1,6 +1,7 @@
 #include "platform/shell_command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,8 @@ PipedShellCommand::~PipedShellCommand() {
 }
 
 PipedShellCommand::StartFailure PipedShellCommand::Start(const std::string& command,
-                                                         const std::string& workingDir) {
+                                                         const std::string& workingDir,
+                                                         const std::atomic<bool>* stop) {
     UniqueFd outputRead;
     UniqueFd outputWrite;
     if (!MakePipe(outputRead, outputWrite)) return StartFailure::kOutputPipe;
@@ -58,8 +60,10 @@ PipedShellCommand::StartFailure PipedShellCommand::Start(const std::string& comm
     spawn.Redirect(outputWrite.Get(), STDOUT_FILENO);
     spawn.Redirect(outputWrite.Get(), STDERR_FILENO);
     if (!workingDir.empty()) spawn.ChangeDirectory(workingDir);
+    if (stop) spawn.NewProcessGroup();
     const std::optional<pid_t> pid = spawn.Start("/bin/sh", {"sh", "-c", command});
     if (!pid) return StartFailure::kSpawn;
+    m_stop = stop;
     // Only the child holds the write end now, so the output ends when it does; and the input
     // pipe's write end goes with this scope, so the child reads end of file.
     m_pid = *pid;
@@ -68,6 +72,16 @@ PipedShellCommand::StartFailure PipedShellCommand::Start(const std::string& comm
 }
 
 ssize_t PipedShellCommand::Read(char* buffer, std::size_t size) {
+    pollfd output{m_output.Get(), POLLIN, 0};
+    while (m_stop) {
+        if (*m_stop) {
+            errno = ECANCELED;
+            return -1;
+        }
+        const int ready = ::poll(&output, 1, kStopPollMilliseconds);
+        if (ready > 0) break;
+        if (ready < 0 && errno != EINTR) return -1;
+    }
     for (;;) {
         const ssize_t got = ::read(m_output.Get(), buffer, size);
         if (got >= 0 || errno != EINTR) return got;
@@ -79,7 +93,7 @@ int PipedShellCommand::Finish() {
     if (m_pid < 0) return -1;
     const pid_t pid = m_pid;
     m_pid = -1;
-    return WaitForChild(pid);
+    return m_stop ? WaitForChildGroup(pid, *m_stop) : WaitForChild(pid);
 }
 
 }  // namespace platform

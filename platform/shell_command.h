@@ -44,11 +44,14 @@ public:
     PipedShellCommand& operator=(const PipedShellCommand&) = delete;
 
     // Starts "/bin/sh -c `command`" in `workingDir` (the current directory when empty). kSpawn
-    // also when the shell cannot enter `workingDir`. Call once.
-    StartFailure Start(const std::string& command, const std::string& workingDir);
+    // also when the shell cannot enter `workingDir`. Call once. With `stop`, the shell leads a
+    // process group of its own, and a raised `stop` ends the reading and, at Finish, the group
+    // (WaitForChildGroup).
+    StartFailure Start(const std::string& command, const std::string& workingDir,
+                       const std::atomic<bool>* stop = nullptr);
     // Reads up to `size` bytes of the output, retrying interrupted reads: their count, 0 once
     // every writer has closed the pipe (the shell and what it started have ended), or -1 with
-    // errno set.
+    // errno set (ECANCELED once `stop` is raised).
     ssize_t Read(char* buffer, std::size_t size);
     // Closes this end of the output pipe, so that further writes of the command fail (EPIPE, or
     // SIGPIPE ends it) instead of blocking, and waits for the shell to end. Returns its exit
@@ -58,6 +61,7 @@ public:
 private:
     UniqueFd m_output;
     pid_t m_pid = -1;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 }  // namespace platform

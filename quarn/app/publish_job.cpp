@@ -160,9 +160,15 @@ int PublishProject(platform::MessageQueue& window, std::string& result) {
     }
     hangUp();
     const std::string command = g_settings.Get(project, project_key::execname);
-    // Neither the command's exit status nor a shell that cannot start is looked at.
-    if (g_settings.Get(project, project_key::execcheck) != 0 && !command.empty())
-        platform::RunShellCommand(command);
+    // Neither the command's exit status nor a shell that cannot start is looked at. Cancel or
+    // the stop signal ends the command, and the job as cancelled.
+    if (g_settings.Get(project, project_key::execcheck) != 0 && !command.empty()) {
+        platform::RunShellCommand(command, &g_bCancelRequested);
+        if (g_bCancelRequested) {
+            result = WithProgramTitle(kCancelledText);
+            return 0;
+        }
+    }
     result = WithProgramTitle(kPublishComplete);
     return 1;
 }

@@ -63,8 +63,10 @@ int CExtScriptRunner::Run(std::string_view quotedPath, int level) {
     const std::string project = g_strProject.Get();
     std::string command = g_settings.Get(project, project_key::scriptexec);
     command.append(" ").append(quotedPath);
+    // Cancel or the stop signal ends the parser and everything it started.
     const auto failure =
-        m_parser.Start(command, FileSystemPath(g_settings.Get(project, project_key::scriptdir)));
+        m_parser.Start(command, FileSystemPath(g_settings.Get(project, project_key::scriptdir)),
+                       &g_bCancelRequested);
     if (failure != platform::PipedShellCommand::StartFailure::kNone) {
         m_strMessage = StartFailureText(failure);
         PostText(m_strMessage);
@@ -91,6 +93,10 @@ int CExtScriptRunner::Run(std::string_view quotedPath, int level) {
     record.genFiles = m_astrGenFiles;
     if (!tracker.FinishRun(record)) {
         m_strMessage = tracker.Message();
+        return 0;
+    }
+    if (g_bCancelRequested) {
+        m_strMessage = WithProgramTitle(kCancelledText);
         return 0;
     }
     if (!read) return 0;

@@ -124,22 +124,20 @@ int COdbcRecordset::Connect(std::string_view connectionString) {
 
     m_nLastReturn = m_environment.Allocate(nullptr);
     if (!Succeeded(m_nLastReturn)) return Diagnostic();
-    m_nLastReturn = m_connection.Allocate(m_environment.Get());
-    if (!Succeeded(m_nLastReturn)) return Diagnostic();
+    m_lockWait = SqliteLockWait(connectionString);
+    const std::string driverString = m_lockWait.DriverString(connectionString);
     const int cursorLibrary = g_settings.Get(g_strProject.Get(), project_key::odbccursorlib);
-    m_nLastReturn = SQLSetConnectOption(m_connection.Get(), SQL_ODBC_CURSORS,
-                                        CursorLibraryOption(cursorLibrary));
-    if (!Succeeded(m_nLastReturn)) return Diagnostic();
-
-    SQLCHAR completed[kCompletedConnectionBuffer];
-    SQLSMALLINT completedLength = 0;
-    m_nLastReturn =
-        SQLDriverConnect(m_connection.Get(), nullptr,
-                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.data())),
-                         static_cast<SQLSMALLINT>(connectionString.size()), completed,
-                         sizeof completed, &completedLength, SQL_DRIVER_COMPLETE);
-    if (!Succeeded(m_nLastReturn)) return Diagnostic();
-    m_connection.MarkConnected();
+    SqliteLockWait::Tries tries(m_lockWait);
+    for (;;) {
+        tries.Begin();
+        if (!ConnectOnce(driverString, cursorLibrary)) return 0;
+        if (!m_lockWait.Applies() || SchemaRead() ||
+            !tries.Again(SQL_HANDLE_STMT, m_statement.Get()))
+            break;
+        // The driver's connect went on without the lock and left its settings unmade.
+        m_statement.Free();
+        m_connection.Free();
+    }
     m_bColumnsCanGrow = DriverServesFetches(m_connection.Get(), cursorLibrary);
     m_dialect = DialectOfDbms(DbmsName(m_connection.Get()));
 
@@ -149,6 +147,33 @@ int COdbcRecordset::Connect(std::string_view connectionString) {
     if (!Succeeded(m_nLastReturn)) return Diagnostic();
     m_bReady = 1;
     return 1;
+}
+
+int COdbcRecordset::ConnectOnce(const std::string& connectionString, int cursorLibrary) {
+    m_nLastReturn = m_connection.Allocate(m_environment.Get());
+    if (!Succeeded(m_nLastReturn)) return Diagnostic();
+    m_nLastReturn = SQLSetConnectOption(m_connection.Get(), SQL_ODBC_CURSORS,
+                                        CursorLibraryOption(cursorLibrary));
+    if (!Succeeded(m_nLastReturn)) return Diagnostic();
+
+    SQLCHAR completed[kCompletedConnectionBuffer];
+    SQLSMALLINT completedLength = 0;
+    m_nLastReturn =
+        SQLDriverConnect(m_connection.Get(), nullptr,
+                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
+                         static_cast<SQLSMALLINT>(connectionString.size()), completed,
+                         sizeof completed, &completedLength, SQL_DRIVER_COMPLETE);
+    if (!Succeeded(m_nLastReturn)) return Diagnostic();
+    m_connection.MarkConnected();
+    return 1;
+}
+
+bool COdbcRecordset::SchemaRead() {
+    if (!Succeeded(m_statement.Allocate(m_connection.Get()))) return true;
+    static constexpr char kReadsSchema[] = "PRAGMA schema_version";
+    const CancellableOdbcCall watched(m_statement.Get());
+    return !IsError(SQLExecDirect(
+        m_statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(kReadsSchema)), SQL_NTS));
 }
 
 int COdbcRecordset::ExecuteSql(std::string_view statement, bool withResultSet) {
@@ -162,12 +187,14 @@ int COdbcRecordset::ExecuteSql(std::string_view statement, bool withResultSet) {
         return Fail(LoadMessage(
             1, "escape braces nested more than " + std::to_string(kMaxSqlEscapeDepth) + " deep"));
     }
-    {
+    SqliteLockWait::Tries tries(m_lockWait);
+    do {
+        tries.Begin();
         const CancellableOdbcCall watched(m_statement.Get());
         m_nLastReturn = SQLExecDirect(
             m_statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.data())),
             static_cast<SQLINTEGER>(statement.size()));
-    }
+    } while (IsError(m_nLastReturn) && tries.Again(SQL_HANDLE_STMT, m_statement.Get()));
     if (IsError(m_nLastReturn)) return CallFailed();
 
     if (withResultSet) {

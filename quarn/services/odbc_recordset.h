@@ -15,6 +15,7 @@
 
 #include "platform/odbc_handle.h"
 #include "quarn/services/sql_escape_depth.h"
+#include "quarn/services/sqlite_lock_wait.h"
 
 class COdbcRecordset {
 public:
@@ -71,6 +72,11 @@ private:
     enum class FetchOutcome { kFailed, kRow, kNoData };
 
     int Diagnostic();
+    // Allocates the connection and connects it with `connectionString` as the driver gets it.
+    int ConnectOnce(const std::string& connectionString, int cursorLibrary);
+    // Whether the connected SQLite database's schema could be read; the reading statement is
+    // left in m_statement.
+    bool SchemaRead();
     // The failure of a driver call: the cancel's text when Cancel or a stop signal interrupted
     // it, else the diagnostic.
     int CallFailed();
@@ -102,6 +108,8 @@ private:
     bool m_bColumnsCanGrow = false;
     // How the connected DBMS reads escape braces (SqlEscapeDepth).
     SqlDialect m_dialect = SqlDialect::kPlain;
+    // The SQLite driver's lock wait, taken over for the connection.
+    SqliteLockWait m_lockWait{""};
     // Return code of the last ODBC call, named in a diagnostic that has no record.
     short m_nLastReturn;
     // Bytes a column value may take, from `odbccolsize`, read at each execution.

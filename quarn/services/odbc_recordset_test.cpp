@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,9 +14,11 @@
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
 #include "quarn/services/sql_escape_depth.h"
+#include "quarn/services/sqlite_lock_wait.h"
 #include "tests/fixtures/nested_text.h"
 #include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/postgres_cluster.h"
+#include "tests/fixtures/sqlite_database.h"
 #include "tests/fixtures/test_database.h"
 
 namespace {
@@ -699,3 +703,76 @@ TEST(OdbcRecordset, FailedFetchLeavesNoRowAvailable) {
 }
 
 }  // namespace
+
+// Another writer's lock: quarn makes the SQLite driver's connect or statement again after each
+// short wait of the driver, so the statement still waits until the lock is freed, and fails only
+// once the connection's own time-out (of its connection string or its DSN) has passed.
+TEST(OdbcRecordset, WaitsForAnotherWritersLockUntilTheConnectionsTimeOut) {
+    using fixtures::SqliteWriteLock;
+    using Kind = SqliteWriteLock::Kind;
+    ScopedSettings settings;
+    const fixtures::OdbcEnvironment& environment = fixtures::OdbcEnvironment::Install();
+    ASSERT_TRUE(environment.Ok()) << environment.Error();
+    fixtures::SqliteDatabase database(
+        "CREATE TABLE item (n INTEGER); INSERT INTO item VALUES (1);");
+    ASSERT_TRUE(database.Ok()) << database.Error();
+    {
+        std::ofstream dsns(environment.Dir() + "/odbc.ini", std::ios::app);
+        dsns << "[lock_wait]\nDriver=" << fixtures::kSqliteDriver
+             << "\nDatabase=" << database.Path() << "\nTimeout=600\n";
+    }
+    struct Case {
+        const char* what;
+        Kind lock;
+        std::string connectionString;
+        std::string statement;
+        bool freed;  // the lock is freed while the statement waits, else held throughout
+    };
+    const Case cases[] = {
+        {"read, lock freed", Kind::kExclusive, database.ConnectionString(), "SELECT n FROM item",
+         true},
+        {"write, lock freed", Kind::kReserved, database.ConnectionString(),
+         "INSERT INTO item VALUES (2)", true},
+        {"read, the string's time-out", Kind::kExclusive,
+         database.ConnectionString() + ";Timeout=600", "SELECT n FROM item", false},
+        {"write, the DSN's time-out", Kind::kReserved, "DSN=lock_wait",
+         "INSERT INTO item VALUES (2)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lock = std::make_unique<SqliteWriteLock>(database.Path(), c.lock);
+        ASSERT_EQ(lock->Error(), "");
+        std::thread freeing;
+        if (c.freed) {
+            freeing = std::thread([&] {
+                // The statement opened the file and waits; held well beyond one wait of the
+                // driver, so only waiting again lets it see the lock freed.
+                const std::string fd = "/proc/self/fd";
+                const auto opened = [&] {
+                    int count = 0;
+                    std::error_code error;
+                    for (const auto& entry : std::filesystem::directory_iterator(fd, error)) {
+                        std::error_code unreadable;
+                        if (std::filesystem::read_symlink(entry.path(), unreadable) ==
+                            std::filesystem::weakly_canonical(database.Path()))
+                            ++count;
+                    }
+                    return count > 1;
+                };
+                while (!opened()) {
+                }
+                std::this_thread::sleep_for(SqliteLockWait::kTry * 4);
+                lock.reset();
+            });
+        }
+        COdbcRecordset rs;
+        const bool withRows = c.statement.starts_with("SELECT");
+        const int executed =
+            rs.Connect(c.connectionString) && rs.ExecuteSql(c.statement, withRows) ? 1 : 0;
+        if (freeing.joinable()) freeing.join();
+        EXPECT_EQ(executed, c.freed ? 1 : 0) << rs.GetValue();
+        if (!c.freed) {
+            EXPECT_NE(rs.GetValue().find("database is locked"), std::string::npos) << rs.GetValue();
+        }
+    }
+}

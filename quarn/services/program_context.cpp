@@ -50,8 +50,9 @@ std::string WithProgramTitle(std::string_view text) {
     return result;
 }
 
-int PostStatusText(platform::MessageQueue& window, std::string text) {
-    g_szStatusMailbox.Put(std::move(text));
+int PostStatusText(platform::MessageQueue& window, std::string text,
+                   const std::atomic<bool>* stop) {
+    if (!g_szStatusMailbox.Put(std::move(text), stop)) return 0;
     window.Post(WM_FRAMENOTIFY, FRAME_STATUS_TEXT, 0);
     return 1;
 }

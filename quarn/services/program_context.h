@@ -53,8 +53,10 @@ void ApplyProgramTitle(std::string& text);
 std::string WithProgramTitle(std::string_view text);
 
 // Hands one status line to `window`: waits until the mailbox is free, fills it and posts
-// WM_FRAMENOTIFY with FRAME_STATUS_TEXT. Always returns 1.
-int PostStatusText(platform::MessageQueue& window, std::string text);
+// WM_FRAMENOTIFY with FRAME_STATUS_TEXT; returns 1. With `stop`, the wait ends once `stop` is
+// raised: the line is dropped and 0 returned.
+int PostStatusText(platform::MessageQueue& window, std::string text,
+                   const std::atomic<bool>* stop = nullptr);
 // The same without waiting, for an event loop: 0 when the mailbox is still full (`text` is kept
 // for a later try).
 int TryPostStatusText(platform::MessageQueue& window, std::string& text);

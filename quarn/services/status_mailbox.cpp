@@ -4,19 +4,21 @@
 
 #include "platform/utf8.h"
 
-void CStatusMailbox::Put(std::string text) {
+bool CStatusMailbox::Put(std::string text, const std::atomic<bool>* stop) {
     platform::CutAtUtf8Boundary(text, kMaxText);
     std::unique_lock lock(m_mutex);
-    // A Take() wakes the waiter at once; the 100 ms step only bounds how long a missed wake-up
-    // can delay it.
+    // A Take() wakes the waiter at once; the 100 ms step bounds how long a missed wake-up can
+    // delay it, and how long a raised `stop` goes unseen.
     if (m_bFull) {
         ++m_nWaitingWriters;
-        while (m_bFull)
+        while (m_bFull && !(stop && *stop))
             m_emptied.wait_for(lock, std::chrono::milliseconds(100));
         --m_nWaitingWriters;
+        if (m_bFull) return false;
     }
     m_text = std::move(text);
     m_bFull = true;
+    return true;
 }
 
 bool CStatusMailbox::TryPut(std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one-slot status mailbox through which the task thread hands lines to the main window.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -11,9 +12,10 @@ public:
     // The slot holds at most this many bytes; a longer line is cut at a UTF-8 boundary.
     static constexpr std::size_t kMaxText = 31999;
 
-    // Waits, in 100 ms steps and without a time-out, until the slot is empty, then fills it.
-    // An empty line fills the slot too.
-    void Put(std::string text);
+    // Waits, in 100 ms steps and without a time-out, until the slot is empty, then fills it and
+    // returns true. An empty line fills the slot too. With `stop`, the wait ends once `stop` is
+    // raised: false, and the line is dropped.
+    bool Put(std::string text, const std::atomic<bool>* stop = nullptr);
     // Fills the slot when it is empty and returns true; never waits. A full slot: false, and
     // `text` is left as it was.
     bool TryPut(std::string& text);

@@ -94,7 +94,10 @@ ScriptResult CFnPrint::Execute() {
         if (!interp.EvalStringArg(Arg(interp, 0))) return kFailed;
         line = interp.m_strMessage;
     }
-    if (interp.m_hNotifyWnd != nullptr) PostStatusText(*interp.m_hNotifyWnd, std::move(line));
+    // A main window that does not take the line holds the job only until Cancel or the stop
+    // signal: the line is dropped then.
+    if (interp.m_hNotifyWnd != nullptr)
+        PostStatusText(*interp.m_hNotifyWnd, std::move(line), &g_bCancelRequested);
     return kDone;
 }
 

@@ -313,6 +313,33 @@ TEST_F(SystemFunctionsTest, PrintWaitsForTheMailboxAndCutsLongLines) {
     EXPECT_EQ(window.View().back(), std::string(31998, 'x'));
 }
 
+// A main window that takes no line (busy, or stuck): the print waiting for the mailbox ends at
+// Cancel, and so does the run; the line it waited to hand over is dropped.
+TEST_F(SystemFunctionsTest, CancelEndsAPrintWaitingForTheMailbox) {
+    platform::MessageQueue untaken;
+    std::atomic<bool> ended{false};
+    std::thread cancel([&] {
+        // The first line fills the mailbox; the second print waits for it.
+        while (g_szStatusMailbox.WaitingWriters() == 0) {
+        }
+        g_bCancelRequested = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+        }
+        // Lets a print that cancel did not end go on, so that the run ends.
+        while (!ended)
+            g_szStatusMailbox.Take();
+    });
+    const Outcome outcome =
+        Run("&print(\"first\")&print(\"second\")&print(\"after\")", {}, &untaken);
+    const bool endedByCancel = g_szStatusMailbox.Take() == "first";
+    ended = true;
+    cancel.join();
+    ClearCancelRequest();
+    EXPECT_TRUE(endedByCancel) << "the print waited until its line was taken";
+    EXPECT_EQ(outcome.message, kCancelledText);
+}
+
 TEST_F(SystemFunctionsTest, PrintAndClsWithoutAWindowSucceed) {
     EXPECT_EQ(Run("&print(\"x\")&cls()&print()").message, kComplete);
     EXPECT_TRUE(g_szStatusMailbox.IsEmpty());
