@@ -76,6 +76,11 @@ bool CEdDoc::ChangedOnDisk() const {
     return !FileHoldsBytes(m_path, m_diskBytes);
 }
 
+bool CEdDoc::DeletedOnDisk() const {
+    struct stat info {};
+    return !m_path.empty() && ::stat(m_path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 bool CEdDoc::NewChangeOnDisk() {
     if (!ChangedOnDisk()) return false;
     struct stat info {};

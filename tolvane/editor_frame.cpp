@@ -16,6 +16,7 @@
 
 #include "shared/widgets/bar_state.h"
 #include "tolvane/child_frame.h"
+#include "tolvane/ed_prompts.h"
 #include "tolvane/edit_view.h"
 #include "tolvane/editor_frame_ids.h"
 #include "tolvane/find_command.h"
@@ -40,7 +41,10 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
       m_mdi(new QMdiArea(this)),
       m_linePane(new QLabel(this)),
       m_find(new CFindCommand([this] { return ActiveView(); }, prompts, this)),
-      m_print(prompts) {
+      m_print(prompts),
+      m_browserWatch([this](const QString& message) {
+          m_prompts.MessageBox(this, message, IEdPrompts::Icon::kStop);
+      }) {
     setWindowTitle(QStringLiteral("Tolvane"));
     setAcceptDrops(true);
     setCentralWidget(m_mdi);

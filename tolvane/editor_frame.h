@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/profile_file.h"
+#include "tolvane/browser_watch.h"
 #include "tolvane/ed_settings.h"
 #include "tolvane/preview_file.h"
 #include "tolvane/print_command.h"
@@ -165,4 +166,6 @@ private:
     bool m_bCheckingDisk = false;
     CFindCommand* m_find;
     CPrintCommand m_print;
+    // Last, so that no browser's report arrives while the frame is being taken down.
+    CBrowserWatch m_browserWatch;
 };

@@ -112,8 +112,11 @@ bool CMainFrame::SaveDocument(CEdView* view, bool saveAs) {
         if (!chosen) return false;
         path = QFileInfo(ChosenSaveName(chosen->path, chosen->filter)).absoluteFilePath();
     }
-    // Another program's version of the file is not written over unasked.
-    if (path == own && view->Doc().ChangedOnDisk()) {
+    // Another program's version of the file is not written over unasked, nor a file it deleted
+    // written anew.
+    if (path == own && view->Doc().DeletedOnDisk()) {
+        if (!m_prompts.AskSaveDeleted(this, view->Title())) return false;
+    } else if (path == own && view->Doc().ChangedOnDisk()) {
         switch (m_prompts.AskChangedOnDisk(this, view->Title())) {
             case IEdPrompts::DiskChangeAnswer::kReload:
                 ReloadDocument(view);

@@ -43,7 +43,7 @@ CMainFrame::PreviewResult CMainFrame::BuildPreview(bool browser) {
     if (file.empty() || !browser) return PreviewResult::kDone;
     const LaunchCommand command =
         BrowserCommandIn(m_programDir, m_settings.GetString("global", "webb", ""), file);
-    if (m_launcher.Launch(command) == 0)
+    if (m_browserWatch.Launch(m_launcher, command) == 0)
         m_prompts.MessageBox(
             this,
             QStringLiteral("Error- web browser could not be run. Check Quarn program settings."),

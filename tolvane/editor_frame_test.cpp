@@ -1,5 +1,6 @@
 #include "tolvane/editor_frame.h"
 
+#include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
+
 #include <filesystem>
 #include <optional>
 
@@ -193,23 +195,33 @@ private slots:
         CMainFrame& frame = f.Frame();
         f.Put("in.scp", "&html(\"a.html\"){\r\nhello\r\n}\r\n");
         f.Put("empty.scp", "");
+        // Fills the dialog and clicks `button`. A dialog that stays open (a failure) must still
+        // hold both paths; it is then cancelled.
+        bool stayed = false;
         const auto encode = [&](const std::string& in, const std::string& out, const char* button) {
             AnswerModal(
                 [&](QWidget* dialog) {
                     QCOMPARE(dialog->windowTitle(), QStringLiteral("Runtime Encode Script"));
-                    dialog->findChild<QLineEdit*>(QStringLiteral("1003"))
-                        ->setText(QString::fromStdString(in));
-                    dialog->findChild<QLineEdit*>(QStringLiteral("1004"))
-                        ->setText(QString::fromStdString(out));
+                    auto* input = dialog->findChild<QLineEdit*>(QStringLiteral("1003"));
+                    auto* output = dialog->findChild<QLineEdit*>(QStringLiteral("1004"));
+                    input->setText(QString::fromStdString(in));
+                    output->setText(QString::fromStdString(out));
                     Click(dialog, button);
+                    stayed = dialog->isVisible();
+                    if (!stayed) return;
+                    QCOMPARE(input->text().toStdString(), in);
+                    QCOMPARE(output->text().toStdString(), out);
+                    Click(dialog, "2");
                 },
                 [&] { frame.Command(32800)->trigger(); });
         };
         encode(f.File("in.scp"), f.File("out.sce"), "2");
+        QVERIFY(!stayed);
         QVERIFY(f.prompts.messages.empty());
         QVERIFY(!std::filesystem::exists(f.File("Quarn.ini")));
 
         encode(f.File("in.scp"), f.File("out.sce"), "1");
+        QVERIFY(!stayed);
         QCOMPARE(f.prompts.messages.size(), size_t{1});
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Script encoded OK"));
         QCOMPARE(f.prompts.messages[0].caption, QStringLiteral("Tolvane"));
@@ -218,12 +230,29 @@ private slots:
                                      "&html(\"a.html\"){\r\nhello\r\n}\r\n"),
                  SceEncodeResult::kOk);
 
-        encode(f.File("empty.scp"), f.File("empty.sce"), "1");
-        QCOMPARE(f.prompts.messages.back().text,
-                 QStringLiteral("Script file is empty- encoding cancelled"));
+        // A failure names the output file and the system's reason, and leaves the dialog open
+        // with both paths; the paths are remembered all the same.
+        QCOMPARE(::symlink("/dev/full", f.File("full.sce").c_str()), 0);
+        // A folder permissions keep closed, or one of the kernel's for root.
+        const std::string readOnly = ::geteuid() == 0 ? "/sys" : f.File("read-only");
+        if (::geteuid() != 0) QCOMPARE(::mkdir(readOnly.c_str(), 0555), 0);
+        const struct {
+            std::string in, out, message;
+        } failures[] = {
+            {f.File("empty.scp"), f.File("empty.sce"), "Script file is empty- encoding cancelled"},
+            {f.File("in.scp"), readOnly + "/out.sce",
+             "Error opening output script file " + readOnly + "/out.sce: Permission denied"},
+            {f.File("in.scp"), f.File("full.sce"),
+             "Error writing output script file " + f.File("full.sce") +
+                 ": No space left on device"},
+        };
+        for (const auto& failure : failures) {
+            encode(failure.in, failure.out, "1");
+            QVERIFY(stayed);
+            QCOMPARE(f.prompts.messages.back().text.toStdString(), failure.message);
+            QCOMPARE(ReadEncodePaths(f.settings), (CEncodePaths{failure.in, failure.out}));
+        }
         QVERIFY(!std::filesystem::exists(f.File("empty.sce")));
-        QCOMPARE(ReadEncodePaths(f.settings),
-                 (CEncodePaths{f.File("empty.scp"), f.File("empty.sce")}));
 
         // The browse buttons put the chosen path in their field.
         f.prompts.files = {QStringLiteral("/chosen/in.scp"), QStringLiteral("/chosen/out.sce")};
@@ -233,6 +262,32 @@ private slots:
         QCOMPARE(dialog.Paths(), (CEncodePaths{"/chosen/in.scp", "/chosen/out.sce"}));
         dialog.show();
         SaveScreenshot(dialog, QStringLiteral("tolvane_encode"));
+    }
+
+    // A document whose file another program deleted: saving says so (not that the file changed)
+    // and offers to save it again; Cancel writes nothing, and once saved the file is the
+    // document's again.
+    void SavingADeletedFileOffersToSaveItAgain() {
+        TolvaneFixture f;
+        f.Put("x.scp", "mine");
+        CMainFrame& frame = f.Frame();
+        CEdView* view = frame.OpenDocument(QString::fromStdString(f.File("x.scp")));
+        QVERIFY(view);
+        view->moveCursor(QTextCursor::End);
+        view->insertPlainText(QStringLiteral("2"));
+        QVERIFY(std::filesystem::remove(f.File("x.scp")));
+
+        QVERIFY(!frame.SaveDocument(view, false));
+        QCOMPARE(f.prompts.deletedQuestions, std::vector<QString>{QStringLiteral("x.scp")});
+        QVERIFY(!std::filesystem::exists(f.File("x.scp")));
+        QVERIFY(view->document()->isModified());
+
+        f.prompts.deletedAnswers = {true};
+        QVERIFY(frame.SaveDocument(view, false));
+        QCOMPARE(fixtures::ReadTextFile(f.File("x.scp")), std::string("mine2"));
+        QVERIFY(frame.SaveDocument(view, false));
+        QCOMPARE(f.prompts.deletedQuestions.size(), std::size_t(2));
+        QVERIFY(f.prompts.diskQuestions.empty());
     }
 
     // Save As proposes the document's name; a name typed without an extension under the script

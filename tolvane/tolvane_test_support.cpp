@@ -26,6 +26,14 @@ IEdPrompts::DiskChangeAnswer CRecordingEdPrompts::AskChangedOnDisk(QWidget*, con
     return answer;
 }
 
+bool CRecordingEdPrompts::AskSaveDeleted(QWidget*, const QString& title) {
+    deletedQuestions.push_back(title);
+    if (deletedAnswers.empty()) return false;
+    const bool answer = deletedAnswers.front();
+    deletedAnswers.pop_front();
+    return answer;
+}
+
 std::optional<QString> CRecordingEdPrompts::ChooseFile(QWidget*, const QString&, bool) {
     if (files.empty()) return std::nullopt;
     const QString file = files.front();
@@ -51,7 +59,8 @@ TolvaneFixture::TolvaneFixture(const std::string& settingsPath)
 
 CMainFrame& TolvaneFixture::Frame() {
     if (!m_frame) {
-        m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, launcher, m_dir.Path());
+        m_frame =
+            std::make_unique<CMainFrame>(m_app, settings, prompts, *frameLauncher, m_dir.Path());
         m_frame->show();
         m_frame->SetStarted();
     }
@@ -59,7 +68,7 @@ CMainFrame& TolvaneFixture::Frame() {
 }
 
 CMainFrame& TolvaneFixture::Start(const QStringList& commandLine) {
-    m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, launcher, m_dir.Path());
+    m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, *frameLauncher, m_dir.Path());
     m_frame->Start(commandLine);
     return *m_frame;
 }
