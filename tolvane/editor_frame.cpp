@@ -38,6 +38,7 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
       m_prompts(prompts),
       m_launcher(launcher),
       m_programDir(std::move(programDir)),
+      m_recent(settings),
       m_mdi(new QMdiArea(this)),
       m_linePane(new QLabel(this)),
       m_find(new CFindCommand([this] { return ActiveView(); }, prompts, this)),

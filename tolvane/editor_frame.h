@@ -16,6 +16,7 @@
 #include "tolvane/ed_settings.h"
 #include "tolvane/preview_file.h"
 #include "tolvane/print_command.h"
+#include "tolvane/recent_files.h"
 
 class CEdApp;
 class CEdView;
@@ -128,9 +129,7 @@ private:
     void FocusView(CEdView* view);
     // Runs `insert` on the active view, if there is one, and then gives that view the keyboard.
     void InsertIntoActiveView(const std::function<void(CEdView&)>& insert);
-    // The recent-file list, most recent first, and the whole list written back.
-    QStringList RecentFiles() const;
-    void WriteRecentFiles(const QStringList& files);
+    // `path` first in the recent-file list and its menu.
     void AddRecentFile(const QString& path);
     void FillRecentFiles();
     bool SaveAllModified();
@@ -141,6 +140,7 @@ private:
     IEdPrompts& m_prompts;
     ILauncher& m_launcher;
     std::string m_programDir;
+    CRecentFiles m_recent;
 
     QMdiArea* m_mdi;
     QLabel* m_linePane;
