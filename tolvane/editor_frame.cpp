@@ -25,12 +25,6 @@
 
 using namespace editor_frame;
 
-namespace {
-
-constexpr int kPreviewRefreshMs = 4000;
-
-}  // namespace
-
 CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPrompts& prompts,
                        ILauncher& launcher, std::string programDir)
     : m_app(app),
@@ -43,9 +37,13 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
       m_linePane(new QLabel(this)),
       m_find(new CFindCommand([this] { return ActiveView(); }, prompts, this)),
       m_print(prompts),
-      m_browserWatch([this](const QString& message) {
-          m_prompts.MessageBox(this, message, IEdPrompts::Icon::kStop);
-      }) {
+      m_preview({this,
+                 [this]() -> std::optional<std::string> {
+                     if (!IsEditorViewActive()) return std::nullopt;
+                     return ActiveView()->WholeText();
+                 },
+                 [this](const QString& text) { statusBar()->showMessage(text); }},
+                settings, prompts, launcher, m_programDir) {
     setWindowTitle(QStringLiteral("Tolvane"));
     setAcceptDrops(true);
     setCentralWidget(m_mdi);
@@ -55,9 +53,6 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
 
     CreateMenus();
     CreateToolBars();
-    auto* previewTimer = new QTimer(this);
-    connect(previewTimer, &QTimer::timeout, this, &CMainFrame::OnPreviewTimer);
-    previewTimer->start(kPreviewRefreshMs);
     statusBar()->setObjectName(QString::number(kStatusBar));
     m_lockPanes = new CLockPanes(statusBar());
     m_linePane->setObjectName(QStringLiteral("101"));
@@ -165,9 +160,7 @@ void CMainFrame::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(this, &CMainFrame::CheckFilesOnDisk, Qt::QueuedConnection);
         return;
     }
-    if (AutoRefreshMode(m_settings) == kRefreshOnFocusLoss && !m_bBrowserStarted)
-        AutoRefreshPreview();
-    m_bBrowserStarted = false;
+    m_preview.FrameDeactivated();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -175,7 +168,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_previewSelector->clear();
+    m_preview.Selector()->clear();
     if (!isMinimized()) SavePlacement();
     m_mdi->closeAllSubWindows();
     m_scriptFunc->hide();

@@ -12,9 +12,8 @@
 #include <string>
 
 #include "platform/profile_file.h"
-#include "tolvane/browser_watch.h"
 #include "tolvane/ed_settings.h"
-#include "tolvane/preview_file.h"
+#include "tolvane/preview_controller.h"
 #include "tolvane/print_command.h"
 #include "tolvane/recent_files.h"
 
@@ -54,7 +53,8 @@ public:
 
     QAction* Command(int id) const;
     CToolBarEx* ToolBar(int id) const;
-    QComboBox* PreviewSelector() const { return m_previewSelector; }
+    QComboBox* PreviewSelector() const { return m_preview.Selector(); }
+    CPreviewController& Preview() { return m_preview; }
     CScriptFuncWnd* ScriptFuncWnd() const { return m_scriptFunc; }
     CHtmlTagsDlg* HtmlTagsWnd() const { return m_htmlTags; }
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -84,14 +84,6 @@ public:
     void EncodeRuntimeScript();
     void OnAbout();
     void ToggleToolWindow(CToolListWnd* window);
-    // The preview-page selector's list: the page of every "&html" statement of the active view.
-    void FillPreviewSelector();
-    enum class PreviewResult { kDone, kNoPageSelected, kPageNotFound };
-    // Writes the preview of the selected page (and starts the browser on it when `browser`). A
-    // page (or a subroutine it calls) not in the script empties the selector.
-    PreviewResult BuildPreview(bool browser);
-    // The refresh every 4 seconds (timer) when `autrefresh` is 1.
-    void OnPreviewTimer();
 
 protected:
     // Asks to save a modified document before its child window closes.
@@ -104,8 +96,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The timer's and the focus loss's refresh, which reports a missing page in the status bar.
-    void AutoRefreshPreview();
     QAction* AddCommand(QMenu* menu, int id, const QString& text,
                         const QKeySequence& keys = QKeySequence());
     void CreateMenus();
@@ -145,7 +135,6 @@ private:
     QMdiArea* m_mdi;
     QLabel* m_linePane;
     CLockPanes* m_lockPanes = nullptr;
-    QComboBox* m_previewSelector = nullptr;
     std::map<int, QAction*> m_commands;
     std::map<int, CToolBarEx*> m_toolBars;
     QMenu* m_editMenu = nullptr;
@@ -158,14 +147,11 @@ private:
     std::map<const CToolListWnd*, int> m_showCodes;
     QPoint m_lastPos{-1, -1};
     bool m_bStarted = false;
-    CPreviewFile m_preview;
-    // Set by starting the browser; the next deactivation (the browser's window) refreshes nothing.
-    bool m_bBrowserStarted = false;
     int m_nUntitled = 0;
     // Set while CheckFilesOnDisk asks: the activations its questions cause ask nothing more.
     bool m_bCheckingDisk = false;
     CFindCommand* m_find;
     CPrintCommand m_print;
     // Last, so that no browser's report arrives while the frame is being taken down.
-    CBrowserWatch m_browserWatch;
+    CPreviewController m_preview;
 };

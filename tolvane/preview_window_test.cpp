@@ -112,7 +112,7 @@ private slots:
     void TheTimerRefreshesWithTheReloadLine() {
         PreviewFrame p(1);
         p.Select("a.html");
-        QMetaObject::invokeMethod(&p.frame, [&] { p.frame.OnPreviewTimer(); });
+        QMetaObject::invokeMethod(&p.frame, [&] { p.frame.Preview().OnTimer(); });
         QApplication::processEvents();
         QCOMPARE(fixtures::ReadTextFile(p.File()),
                  std::string("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"4\">\r\n<h1>Shop</h1>\n"
@@ -138,7 +138,7 @@ private slots:
         p.Select("a.html");
         QEvent deactivated(QEvent::ActivationChange);
         QApplication::sendEvent(&p.frame, &deactivated);
-        p.frame.OnPreviewTimer();
+        p.frame.Preview().OnTimer();
         QVERIFY(!std::filesystem::exists(p.File()));
     }
 
@@ -150,7 +150,7 @@ private slots:
             p.Select("a.html");
             p.frame.NewDocument();
             if (mode == 1) {
-                p.frame.OnPreviewTimer();
+                p.frame.Preview().OnTimer();
             } else {
                 QEvent deactivated(QEvent::ActivationChange);
                 QApplication::sendEvent(&p.frame, &deactivated);
