@@ -33,6 +33,7 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
       m_launcher(launcher),
       m_programDir(std::move(programDir)),
       m_recent(settings),
+      m_placement(settings),
       m_mdi(new QMdiArea(this)),
       m_linePane(new QLabel(this)),
       m_find(new CFindCommand([this] { return ActiveView(); }, prompts, this)),
@@ -48,8 +49,6 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
     setAcceptDrops(true);
     setCentralWidget(m_mdi);
     m_mdi->setObjectName(QStringLiteral("mdi"));
-
-    m_lastPos = QPoint(-1, -1);
 
     CreateMenus();
     CreateToolBars();
@@ -169,7 +168,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_preview.Selector()->clear();
-    if (!isMinimized()) SavePlacement();
+    if (!isMinimized()) {
+        m_placement.Save();
+        SaveBarState(*this, m_settings, kToolbarSection);
+    }
     m_mdi->closeAllSubWindows();
     m_scriptFunc->hide();
     m_htmlTags->hide();

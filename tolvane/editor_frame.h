@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QPoint>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +15,7 @@
 #include "tolvane/preview_controller.h"
 #include "tolvane/print_command.h"
 #include "tolvane/recent_files.h"
+#include "tolvane/window_placement.h"
 
 class CEdApp;
 class CEdView;
@@ -101,9 +101,6 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateToolWindows();
-    void PlaceWindows();
-    void PlaceToolWindow(CToolListWnd* window, const char* prefix, int minWidth,
-                         const CWindowPlace& frame, const CWindowPlace& area);
     CEdView* AddView(CEdView* view);
     void UpdateCaption();
     bool WriteDocument(CEdView* view, const QString& path);
@@ -123,7 +120,6 @@ private:
     void AddRecentFile(const QString& path);
     void FillRecentFiles();
     bool SaveAllModified();
-    void SavePlacement();
 
     const CEdApp& m_app;
     platform::ProfileFile& m_settings;
@@ -131,6 +127,7 @@ private:
     ILauncher& m_launcher;
     std::string m_programDir;
     CRecentFiles m_recent;
+    CWindowPlacement m_placement;
 
     QMdiArea* m_mdi;
     QLabel* m_linePane;
@@ -144,8 +141,6 @@ private:
     QList<QAction*> m_windowEntries;
     CScriptFuncWnd* m_scriptFunc = nullptr;
     CHtmlTagsDlg* m_htmlTags = nullptr;
-    std::map<const CToolListWnd*, int> m_showCodes;
-    QPoint m_lastPos{-1, -1};
     bool m_bStarted = false;
     int m_nUntitled = 0;
     // Set while CheckFilesOnDisk asks: the activations its questions cause ask nothing more.

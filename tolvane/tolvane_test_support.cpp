@@ -1,6 +1,7 @@
 #include "tolvane/tolvane_test_support.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +76,12 @@ CMainFrame& TolvaneFixture::Start(const QStringList& commandLine) {
 
 void TolvaneFixture::Put(const std::string& name, std::string_view bytes) const {
     QVERIFY(fixtures::WriteTextFile(m_dir.File(name), bytes, nullptr));
+}
+
+void Click(QWidget* dialog, const char* id) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(id));
+    QVERIFY(button);
+    button->click();
 }
 
 void AnswerModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {

@@ -75,5 +75,7 @@ private:
 };
 
 using fixtures::SaveScreenshot;
+// Clicks the button of `dialog` whose object name is `id`.
+void Click(QWidget* dialog, const char* id);
 // Runs `action` once the modal dialog it opens is up, handing that dialog to `answer`.
 void AnswerModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
