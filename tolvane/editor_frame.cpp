@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "shared/widgets/bar_state.h"
 #include "tolvane/child_frame.h"

@@ -71,7 +71,8 @@ public:
     // Opens `path`, or activates the window that already shows it; null after a failure.
     CEdView* OpenDocument(const QString& path);
     // Saves the active document (asking for a name when it has none, or always with `saveAs`).
-    // Over a file another program changed since it was read or saved, asks first.
+    // Over a file another program changed since it was read or saved, asks first; so it does
+    // before writing anew a file another program deleted.
     bool SaveDocument(CEdView* view, bool saveAs);
     // Asks about each open document whose file another program changed since it was last asked
     // about, read or saved (the frame does so each time it becomes active).

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <functional>
 
 #include "shared/widgets/toolbar_ex.h"
 #include "tolvane/edit_view.h"
