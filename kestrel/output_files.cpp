@@ -14,7 +14,8 @@ int COutputFiles::SaveText(const std::string& name, const CScriptText& text) {
 int COutputFiles::SaveFiles(const std::vector<OutputFile>& files) {
     const std::string* failed = nullptr;
     for (const OutputFile& file : files) {
-        if (!platform::ReplaceFile(OutputPath(file.name), file.bytes, file.mode, nullptr) &&
+        if (!platform::ReplaceFile(OutputPath(file.name), file.bytes, file.mode,
+                                   platform::AtLink::kReplace, nullptr) &&
             !failed)
             failed = &file.name;
     }

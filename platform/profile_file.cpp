@@ -197,14 +197,18 @@ void RemoveStaleTemporaries(int directory, const std::string& path) {
 bool ReplaceSettingsFile(const std::string& path, std::string_view bytes, std::string* error) {
     UniqueFd directory(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0) RemoveStaleTemporaries(directory.Get(), path);
-    return ReplaceFile(path, bytes, 0600, error);
+    return ReplaceFile(path, bytes, 0600, AtLink::kWriteTarget, error);
 }
 
 // One read-modify-write under the lock file. Nothing is written when `change` leaves the lines
-// as they were, so a no-op neither creates the file nor rewrites its line ends.
-bool Modify(const std::string& path, const std::function<void(Lines&)>& change,
+// as they were, so a no-op neither creates the file nor rewrites its line ends. A settings file
+// that is a link is written where it leads, and the lock and temporaries stand beside that file,
+// so every name of it shares one lock.
+bool Modify(const std::string& name, const std::function<void(Lines&)>& change,
             std::string* error) {
-    if (path.empty()) return Fail(error, "no settings file path is set");
+    if (name.empty()) return Fail(error, "no settings file path is set");
+    std::string path;
+    if (!FollowLinks(name, path)) return Fail(error, "cannot follow the link", name, errno);
     const std::string lockPath = path + ".lock";
     UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.Get() < 0) return Fail(error, "cannot open lock file", lockPath, errno);

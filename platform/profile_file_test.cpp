@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/link_cases.h"
+#include "tests/fixtures/temp_dir.h"
+
 namespace platform {
 namespace {
 
@@ -439,6 +442,23 @@ TEST_F(ProfileFileTest, NewFileIsPrivateAndExistingFileKeepsItsMode) {
         EXPECT_EQ(Mode(m_path), mode);
     }
     EXPECT_EQ(Entries(), kSettledEntries);
+}
+
+// A settings file kept elsewhere behind a link stays there and stays linked; its lock stands
+// beside the file itself, so every name of it shares one.
+TEST(ProfileFileLinkTest, WritesThroughLinksAndDropsSetIdBits) {
+    for (const fixtures::LinkCase& linkCase : fixtures::kLinkCases) {
+        fixtures::TempDir dir("profile_file_link");
+        std::string error;
+        ASSERT_TRUE(fixtures::MakeLinkCase(dir, linkCase, "[s]\r\nk=old\r\n", &error)) << error;
+        ProfileFile file(dir.File(linkCase.name));
+        ASSERT_TRUE(file.WriteString("s", "k", "new", &error)) << error;
+        fixtures::ExpectLinkCaseWritten(dir, linkCase, fixtures::LinkRule::kWritesThroughTheLink,
+                                        "[s]\r\nk=old\r\n", "[s]\r\nk=new\r\n", 0);
+        const std::string fileItself =
+            dir.File(linkCase.target.empty() ? linkCase.name : linkCase.target);
+        EXPECT_TRUE(std::filesystem::exists(fileItself + ".lock")) << linkCase.name;
+    }
 }
 
 TEST_F(ProfileFileTest, FailedWriteLeavesNothingBehind) {

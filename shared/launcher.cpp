@@ -8,13 +8,20 @@
 #include "platform/child_spawn.h"
 
 int CProcessLauncher::Launch(const LaunchCommand& command) {
+    return LaunchWatched(command, nullptr);
+}
+
+int CProcessLauncher::LaunchWatched(const LaunchCommand& command, LaunchEnded ended) {
     platform::ChildSpawn spawn;
     if (!command.workingDirectory.empty()) spawn.ChangeDirectory(command.workingDirectory);
     std::vector<std::string> argv{command.program};
     argv.insert(argv.end(), command.args.begin(), command.args.end());
     const std::optional<pid_t> pid = spawn.Start(command.program, argv);
     if (!pid) return 0;
-    std::thread([child = *pid] { platform::WaitForChild(child); }).detach();
+    std::thread([child = *pid, ended = std::move(ended)] {
+        const int status = platform::WaitForChild(child);
+        if (ended) ended(status);
+    }).detach();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // Starting another program without waiting for it, behind a seam that window tests replace with
 // a recording fake. A window passes the working directory along instead of changing its own.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,18 +15,25 @@ struct LaunchCommand {
     bool operator==(const LaunchCommand&) const = default;
 };
 
+// Told once, on a thread of the launcher's, that a started program ended: its exit status, 128 +
+// the signal number when a signal ended it, -1 when the status was lost.
+using LaunchEnded = std::function<void(int exitStatus)>;
+
 // Starts programs without waiting for them.
 class ILauncher {
 public:
     virtual ~ILauncher() = default;
     // 1 when the program was started, 0 when it could not be.
     virtual int Launch(const LaunchCommand& command) = 0;
+    // As Launch, and `ended` is told when the program ends.
+    virtual int LaunchWatched(const LaunchCommand& command, LaunchEnded ended) = 0;
 };
 
 // Starts the real process; a thread of its own reaps it when it ends.
 class CProcessLauncher : public ILauncher {
 public:
     int Launch(const LaunchCommand& command) override;
+    int LaunchWatched(const LaunchCommand& command, LaunchEnded ended) override;
 };
 
 // Words of a program setting: blanks separate them, double quotes group blanks into one.

@@ -6,7 +6,7 @@
 
 #include "shared/launcher.h"
 
-// Records each command; `fail` makes every start fail.
+// Records each command; `fail` makes every start fail. A watched start's program never ends.
 class CRecordingLauncher : public ILauncher {
 public:
     std::vector<LaunchCommand> launched;
@@ -14,5 +14,8 @@ public:
     int Launch(const LaunchCommand& command) override {
         launched.push_back(command);
         return fail ? 0 : 1;
+    }
+    int LaunchWatched(const LaunchCommand& command, LaunchEnded) override {
+        return Launch(command);
     }
 };

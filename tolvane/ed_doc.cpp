@@ -45,7 +45,8 @@ int CEdDoc::Save(const std::string& path, std::string_view text) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     std::string bytes = saved.Save(text);
-    if (!platform::ReplaceFile(path, bytes, 0666 & ~mask, nullptr)) {
+    if (!platform::ReplaceFile(path, bytes, 0666 & ~mask, platform::AtLink::kWriteTarget,
+                               nullptr)) {
         m_strMessage = Reason("Unable to write", path, errno);
         return 0;
     }
@@ -73,6 +74,11 @@ bool CEdDoc::ChangedOnDisk() const {
     struct stat info {};
     if (m_path.empty() || ::stat(m_path.c_str(), &info) != 0) return false;
     return !FileHoldsBytes(m_path, m_diskBytes);
+}
+
+bool CEdDoc::DeletedOnDisk() const {
+    struct stat info {};
+    return !m_path.empty() && ::stat(m_path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 bool CEdDoc::NewChangeOnDisk() {

@@ -25,9 +25,11 @@ public:
     const CScriptFile& File() const { return m_file; }
 
     // True when the file at Path() no longer holds the bytes this document last read or wrote:
-    // another program changed or replaced it. A file that is gone has not changed (saving
-    // writes it anew).
+    // another program changed or replaced it. A file that is gone has not changed
+    // (DeletedOnDisk tells of that).
     bool ChangedOnDisk() const;
+    // True when nothing stands at Path() any more: another program deleted the file.
+    bool DeletedOnDisk() const;
     // ChangedOnDisk, reported once for each change: false again until the file changes anew.
     bool NewChangeOnDisk();
 

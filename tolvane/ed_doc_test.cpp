@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/fixtures/link_cases.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
@@ -21,6 +22,21 @@ TEST(EdDocTest, SavesThroughATemporaryFileKeepingTheMode) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A script saved through a link changes the file the link names, as editors do; no set-id bit
+// stays on bytes the user just wrote.
+TEST(EdDocTest, SavesThroughLinksAndDropsSetIdBits) {
+    for (const fixtures::LinkCase& linkCase : fixtures::kLinkCases) {
+        fixtures::TempDir dir("tolvane_doc_link");
+        std::string error;
+        ASSERT_TRUE(fixtures::MakeLinkCase(dir, linkCase, "old\r\n", &error)) << error;
+        CEdDoc doc;
+        ASSERT_EQ(doc.Open(dir.File(linkCase.name)), 1) << doc.m_strMessage;
+        ASSERT_EQ(doc.Save(dir.File(linkCase.name), "new\n"), 1) << doc.m_strMessage;
+        fixtures::ExpectLinkCaseWritten(dir, linkCase, fixtures::LinkRule::kWritesThroughTheLink,
+                                        "old\r\n", "new\r\n", 0);
+    }
 }
 
 TEST(EdDocTest, FailuresSayWhyAndChangeNothing) {

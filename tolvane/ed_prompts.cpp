@@ -41,6 +41,16 @@ IEdPrompts::DiskChangeAnswer CQtEdPrompts::AskChangedOnDisk(QWidget* owner, cons
     return DiskChangeAnswer::kCancel;
 }
 
+bool CQtEdPrompts::AskSaveDeleted(QWidget* owner, const QString& title) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
+                    QStringLiteral("%1 has been deleted by another program since it was opened or "
+                                   "last saved.\n\nSave it again?")
+                        .arg(title),
+                    QMessageBox::Save | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    return box.exec() == QMessageBox::Save;
+}
+
 std::optional<QString> CQtEdPrompts::ChooseFile(QWidget* owner, const QString& filter, bool save) {
     const QString path = save ? QFileDialog::getSaveFileName(owner, QString(), QString(), filter)
                               : QFileDialog::getOpenFileName(owner, QString(), QString(), filter);

@@ -24,6 +24,8 @@ public:
     // The file of the document `title` was changed by another program: read it again (losing
     // the edits), write the document over it, or leave both as they are?
     virtual DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) = 0;
+    // The file of the document `title` was deleted by another program: save it again (true)?
+    virtual bool AskSaveDeleted(QWidget* owner, const QString& title) = 0;
     // A file to open (`save` false) or to save to; nullopt when cancelled. `filter` is a Qt name
     // filter list ("Script files (*.scp);;All Files (*)"). The process's current directory is
     // never changed.
@@ -45,6 +47,7 @@ public:
                     const QString& caption) override;
     SaveAnswer AskSaveChanges(QWidget* owner, const QString& title) override;
     DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) override;
+    bool AskSaveDeleted(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseFile(QWidget* owner, const QString& filter, bool save) override;
     // In save_file_dialog.cpp.
     std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& filter,

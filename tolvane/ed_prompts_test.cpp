@@ -55,6 +55,26 @@ private slots:
         QCOMPARE(prompts.AskSaveChanges(nullptr, "Script1.scp"), answer);
         QVERIFY(pressed);
     }
+
+    // The real box about a deleted file names the document and says what happened; Save
+    // (Enter, its default) saves again and Esc does not.
+    void TheDeletedFileQuestionSaysSoAndOffersToSave() {
+        for (const auto& [key, answer] :
+             {std::pair{Qt::Key_Return, true}, {Qt::Key_Escape, false}}) {
+            QString text;
+            QTimer::singleShot(0, this, [&, key = key] {
+                QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                text = box->text();
+                QTest::keyClick(box, key);
+                if (box->isVisible()) box->done(-1);
+            });
+            CQtEdPrompts prompts;
+            QCOMPARE(prompts.AskSaveDeleted(nullptr, "x.scp"), answer);
+            QCOMPARE(text, QStringLiteral("x.scp has been deleted by another program since it was "
+                                          "opened or last saved.\n\nSave it again?"));
+        }
+    }
 };
 
 QUARN_QT_TEST(UiEdPromptsTest)

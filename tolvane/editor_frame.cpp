@@ -12,10 +12,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "shared/widgets/bar_state.h"
 #include "tolvane/child_frame.h"
+#include "tolvane/ed_prompts.h"
 #include "tolvane/edit_view.h"
 #include "tolvane/editor_frame_ids.h"
 #include "tolvane/find_command.h"
@@ -24,12 +24,6 @@
 
 using namespace editor_frame;
 
-namespace {
-
-constexpr int kPreviewRefreshMs = 4000;
-
-}  // namespace
-
 CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPrompts& prompts,
                        ILauncher& launcher, std::string programDir)
     : m_app(app),
@@ -37,22 +31,26 @@ CMainFrame::CMainFrame(const CEdApp& app, platform::ProfileFile& settings, IEdPr
       m_prompts(prompts),
       m_launcher(launcher),
       m_programDir(std::move(programDir)),
+      m_recent(settings),
+      m_placement(settings),
       m_mdi(new QMdiArea(this)),
       m_linePane(new QLabel(this)),
       m_find(new CFindCommand([this] { return ActiveView(); }, prompts, this)),
-      m_print(prompts) {
+      m_print(prompts),
+      m_preview({this,
+                 [this]() -> std::optional<std::string> {
+                     if (!IsEditorViewActive()) return std::nullopt;
+                     return ActiveView()->WholeText();
+                 },
+                 [this](const QString& text) { statusBar()->showMessage(text); }},
+                settings, prompts, launcher, m_programDir) {
     setWindowTitle(QStringLiteral("Tolvane"));
     setAcceptDrops(true);
     setCentralWidget(m_mdi);
     m_mdi->setObjectName(QStringLiteral("mdi"));
 
-    m_lastPos = QPoint(-1, -1);
-
     CreateMenus();
     CreateToolBars();
-    auto* previewTimer = new QTimer(this);
-    connect(previewTimer, &QTimer::timeout, this, &CMainFrame::OnPreviewTimer);
-    previewTimer->start(kPreviewRefreshMs);
     statusBar()->setObjectName(QString::number(kStatusBar));
     m_lockPanes = new CLockPanes(statusBar());
     m_linePane->setObjectName(QStringLiteral("101"));
@@ -160,9 +158,7 @@ void CMainFrame::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(this, &CMainFrame::CheckFilesOnDisk, Qt::QueuedConnection);
         return;
     }
-    if (AutoRefreshMode(m_settings) == kRefreshOnFocusLoss && !m_bBrowserStarted)
-        AutoRefreshPreview();
-    m_bBrowserStarted = false;
+    m_preview.FrameDeactivated();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -170,8 +166,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_previewSelector->clear();
-    if (!isMinimized()) SavePlacement();
+    m_preview.Selector()->clear();
+    if (!isMinimized()) {
+        m_placement.Save();
+        SaveBarState(*this, m_settings, kToolbarSection);
+    }
     m_mdi->closeAllSubWindows();
     m_scriptFunc->hide();
     m_htmlTags->hide();

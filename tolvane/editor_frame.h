@@ -6,15 +6,16 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QPoint>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "platform/profile_file.h"
 #include "tolvane/ed_settings.h"
-#include "tolvane/preview_file.h"
+#include "tolvane/preview_controller.h"
 #include "tolvane/print_command.h"
+#include "tolvane/recent_files.h"
+#include "tolvane/window_placement.h"
 
 class CEdApp;
 class CEdView;
@@ -52,7 +53,8 @@ public:
 
     QAction* Command(int id) const;
     CToolBarEx* ToolBar(int id) const;
-    QComboBox* PreviewSelector() const { return m_previewSelector; }
+    QComboBox* PreviewSelector() const { return m_preview.Selector(); }
+    CPreviewController& Preview() { return m_preview; }
     CScriptFuncWnd* ScriptFuncWnd() const { return m_scriptFunc; }
     CHtmlTagsDlg* HtmlTagsWnd() const { return m_htmlTags; }
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -69,7 +71,8 @@ public:
     // Opens `path`, or activates the window that already shows it; null after a failure.
     CEdView* OpenDocument(const QString& path);
     // Saves the active document (asking for a name when it has none, or always with `saveAs`).
-    // Over a file another program changed since it was read or saved, asks first.
+    // Over a file another program changed since it was read or saved, asks first; so it does
+    // before writing anew a file another program deleted.
     bool SaveDocument(CEdView* view, bool saveAs);
     // Asks about each open document whose file another program changed since it was last asked
     // about, read or saved (the frame does so each time it becomes active).
@@ -82,14 +85,6 @@ public:
     void EncodeRuntimeScript();
     void OnAbout();
     void ToggleToolWindow(CToolListWnd* window);
-    // The preview-page selector's list: the page of every "&html" statement of the active view.
-    void FillPreviewSelector();
-    enum class PreviewResult { kDone, kNoPageSelected, kPageNotFound };
-    // Writes the preview of the selected page (and starts the browser on it when `browser`). A
-    // page (or a subroutine it calls) not in the script empties the selector.
-    PreviewResult BuildPreview(bool browser);
-    // The refresh every 4 seconds (timer) when `autrefresh` is 1.
-    void OnPreviewTimer();
 
 protected:
     // Asks to save a modified document before its child window closes.
@@ -102,16 +97,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The timer's and the focus loss's refresh, which reports a missing page in the status bar.
-    void AutoRefreshPreview();
     QAction* AddCommand(QMenu* menu, int id, const QString& text,
                         const QKeySequence& keys = QKeySequence());
     void CreateMenus();
     void CreateToolBars();
     void CreateToolWindows();
-    void PlaceWindows();
-    void PlaceToolWindow(CToolListWnd* window, const char* prefix, int minWidth,
-                         const CWindowPlace& frame, const CWindowPlace& area);
     CEdView* AddView(CEdView* view);
     void UpdateCaption();
     bool WriteDocument(CEdView* view, const QString& path);
@@ -127,24 +117,22 @@ private:
     void FocusView(CEdView* view);
     // Runs `insert` on the active view, if there is one, and then gives that view the keyboard.
     void InsertIntoActiveView(const std::function<void(CEdView&)>& insert);
-    // The recent-file list, most recent first, and the whole list written back.
-    QStringList RecentFiles() const;
-    void WriteRecentFiles(const QStringList& files);
+    // `path` first in the recent-file list and its menu.
     void AddRecentFile(const QString& path);
     void FillRecentFiles();
     bool SaveAllModified();
-    void SavePlacement();
 
     const CEdApp& m_app;
     platform::ProfileFile& m_settings;
     IEdPrompts& m_prompts;
     ILauncher& m_launcher;
     std::string m_programDir;
+    CRecentFiles m_recent;
+    CWindowPlacement m_placement;
 
     QMdiArea* m_mdi;
     QLabel* m_linePane;
     CLockPanes* m_lockPanes = nullptr;
-    QComboBox* m_previewSelector = nullptr;
     std::map<int, QAction*> m_commands;
     std::map<int, CToolBarEx*> m_toolBars;
     QMenu* m_editMenu = nullptr;
@@ -154,15 +142,12 @@ private:
     QList<QAction*> m_windowEntries;
     CScriptFuncWnd* m_scriptFunc = nullptr;
     CHtmlTagsDlg* m_htmlTags = nullptr;
-    std::map<const CToolListWnd*, int> m_showCodes;
-    QPoint m_lastPos{-1, -1};
     bool m_bStarted = false;
-    CPreviewFile m_preview;
-    // Set by starting the browser; the next deactivation (the browser's window) refreshes nothing.
-    bool m_bBrowserStarted = false;
     int m_nUntitled = 0;
     // Set while CheckFilesOnDisk asks: the activations its questions cause ask nothing more.
     bool m_bCheckingDisk = false;
     CFindCommand* m_find;
     CPrintCommand m_print;
+    // Last, so that no browser's report arrives while the frame is being taken down.
+    CPreviewController m_preview;
 };

@@ -20,19 +20,12 @@
 
 namespace {
 
-constexpr int kRecentFiles = 4;
-constexpr std::string_view kRecentSection = "Recent File List";
-
 // What Open and Save As offer; an untitled document is proposed under the first.
 constexpr QLatin1StringView kScriptFilter("Script Files (*.scp)");
 constexpr QLatin1StringView kScriptFileFilter("Script Files (*.scp);;All Files (*)");
 
 QString ChosenSaveName(const QString& typed, const QString& filter) {
     return QString::fromStdString(SaveFileName(typed.toStdString(), filter.toStdString()));
-}
-
-std::string RecentKey(int index) {
-    return "File" + std::to_string(index + 1);
 }
 
 }  // namespace
@@ -112,8 +105,11 @@ bool CMainFrame::SaveDocument(CEdView* view, bool saveAs) {
         if (!chosen) return false;
         path = QFileInfo(ChosenSaveName(chosen->path, chosen->filter)).absoluteFilePath();
     }
-    // Another program's version of the file is not written over unasked.
-    if (path == own && view->Doc().ChangedOnDisk()) {
+    // Another program's version of the file is not written over unasked, nor a file it deleted
+    // written anew.
+    if (path == own && view->Doc().DeletedOnDisk()) {
+        if (!m_prompts.AskSaveDeleted(this, view->Title())) return false;
+    } else if (path == own && view->Doc().ChangedOnDisk()) {
         switch (m_prompts.AskChangedOnDisk(this, view->Title())) {
             case IEdPrompts::DiskChangeAnswer::kReload:
                 ReloadDocument(view);
@@ -167,31 +163,9 @@ void CMainFrame::CheckFilesOnDisk() {
     m_bCheckingDisk = false;
 }
 
-QStringList CMainFrame::RecentFiles() const {
-    QStringList files;
-    for (int i = 0; i < kRecentFiles; ++i) {
-        const QString file =
-            QString::fromStdString(m_settings.GetString(kRecentSection, RecentKey(i), ""));
-        if (!file.isEmpty()) files.append(file);
-    }
-    return files;
-}
-
-void CMainFrame::WriteRecentFiles(const QStringList& files) {
-    for (int i = 0; i < kRecentFiles; ++i) {
-        if (i < files.size())
-            m_settings.WriteString(kRecentSection, RecentKey(i), files[i].toStdString());
-        else
-            m_settings.DeleteKey(kRecentSection, RecentKey(i));
-    }
-    FillRecentFiles();
-}
-
 void CMainFrame::AddRecentFile(const QString& path) {
-    QStringList files = RecentFiles();
-    files.removeAll(path);
-    files.prepend(path);
-    WriteRecentFiles(files.mid(0, kRecentFiles));
+    m_recent.Add(path.toStdString());
+    FillRecentFiles();
 }
 
 void CMainFrame::FillRecentFiles() {
@@ -200,17 +174,16 @@ void CMainFrame::FillRecentFiles() {
         m_recentMenu->removeAction(entry);
         entry->deleteLater();
     }
-    const QStringList files = RecentFiles();
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
+    const std::vector<std::string> files = m_recent.Files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString file = QString::fromStdString(files[i]);
         QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
         action->setObjectName(QString::number(57616 + i));
         connect(action, &QAction::triggered, this, [this, file] {
             // A file gone from the disk will not open again; one that failed otherwise may.
             if (OpenDocument(file) == nullptr && !QFileInfo::exists(file)) {
-                QStringList files = RecentFiles();
-                files.removeAll(file);
-                WriteRecentFiles(files);
+                m_recent.Remove(file.toStdString());
+                FillRecentFiles();
             }
         });
     }

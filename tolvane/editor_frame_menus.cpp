@@ -132,21 +132,10 @@ void CMainFrame::CreateMenus() {
     connect(AddCommand(tools, 32800, QStringLiteral("Runtime &Encode Script")), &QAction::triggered,
             this, &CMainFrame::EncodeRuntimeScript);
     tools->addSeparator();
-    const auto preview = [this](bool browser) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const PreviewResult result = BuildPreview(browser);
-        QApplication::restoreOverrideCursor();
-        if (result == PreviewResult::kNoPageSelected)
-            m_prompts.MessageBox(
-                this, QStringLiteral("Error- no HTML page selected in preview list box."),
-                IEdPrompts::Icon::kExclamation);
-        else if (result == PreviewResult::kPageNotFound)
-            m_prompts.MessageBox(this, kPageNotFound, IEdPrompts::Icon::kExclamation);
-    };
     connect(AddCommand(tools, 32857, QStringLiteral("&Preview HTML")), &QAction::triggered, this,
-            [preview] { preview(true); });
+            [this] { m_preview.RunCommand(true); });
     connect(AddCommand(tools, 32858, QStringLiteral("&Refresh")), &QAction::triggered, this,
-            [preview] { preview(false); });
+            [this] { m_preview.RunCommand(false); });
     AddInsertCommands(m_insertMenu, tools, [this](QMenu* menu, const InsertCommand& command) {
         QAction* action = AddCommand(menu, command.id, QString::fromUtf8(command.text),
                                      QKeySequence(QString::fromLatin1(command.keys)));
@@ -231,7 +220,7 @@ void CMainFrame::UpdateCommands() {
     for (const InsertCommand& command : InsertCommands())
         Command(command.id)->setEnabled(active);
     UpdatePasteCommand();
-    m_previewSelector->setEnabled(active);
+    m_preview.Selector()->setEnabled(active);
     m_insertMenu->menuAction()->setVisible(active);
     m_editMenu->menuAction()->setVisible(active);
     m_windowMenu->menuAction()->setVisible(active);

@@ -1,5 +1,7 @@
 #include "tolvane/editor_frame.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
+
 #include <filesystem>
 #include <optional>
 
@@ -60,12 +63,6 @@ QStringList PaneTexts(CMainFrame& frame) {
     for (const char* name : {"CAP", "NUM", "SCRL"})
         texts << frame.statusBar()->findChild<QLabel*>(QString::fromLatin1(name))->text();
     return texts;
-}
-
-void Click(QWidget* dialog, const char* id) {
-    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(id));
-    QVERIFY(button);
-    button->click();
 }
 
 }  // namespace
@@ -193,23 +190,33 @@ private slots:
         CMainFrame& frame = f.Frame();
         f.Put("in.scp", "&html(\"a.html\"){\r\nhello\r\n}\r\n");
         f.Put("empty.scp", "");
+        // Fills the dialog and clicks `button`. A dialog that stays open (a failure) must still
+        // hold both paths; it is then cancelled.
+        bool stayed = false;
         const auto encode = [&](const std::string& in, const std::string& out, const char* button) {
             AnswerModal(
                 [&](QWidget* dialog) {
                     QCOMPARE(dialog->windowTitle(), QStringLiteral("Runtime Encode Script"));
-                    dialog->findChild<QLineEdit*>(QStringLiteral("1003"))
-                        ->setText(QString::fromStdString(in));
-                    dialog->findChild<QLineEdit*>(QStringLiteral("1004"))
-                        ->setText(QString::fromStdString(out));
+                    auto* input = dialog->findChild<QLineEdit*>(QStringLiteral("1003"));
+                    auto* output = dialog->findChild<QLineEdit*>(QStringLiteral("1004"));
+                    input->setText(QString::fromStdString(in));
+                    output->setText(QString::fromStdString(out));
                     Click(dialog, button);
+                    stayed = dialog->isVisible();
+                    if (!stayed) return;
+                    QCOMPARE(input->text().toStdString(), in);
+                    QCOMPARE(output->text().toStdString(), out);
+                    Click(dialog, "2");
                 },
                 [&] { frame.Command(32800)->trigger(); });
         };
         encode(f.File("in.scp"), f.File("out.sce"), "2");
+        QVERIFY(!stayed);
         QVERIFY(f.prompts.messages.empty());
         QVERIFY(!std::filesystem::exists(f.File("Quarn.ini")));
 
         encode(f.File("in.scp"), f.File("out.sce"), "1");
+        QVERIFY(!stayed);
         QCOMPARE(f.prompts.messages.size(), size_t{1});
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Script encoded OK"));
         QCOMPARE(f.prompts.messages[0].caption, QStringLiteral("Tolvane"));
@@ -218,12 +225,29 @@ private slots:
                                      "&html(\"a.html\"){\r\nhello\r\n}\r\n"),
                  SceEncodeResult::kOk);
 
-        encode(f.File("empty.scp"), f.File("empty.sce"), "1");
-        QCOMPARE(f.prompts.messages.back().text,
-                 QStringLiteral("Script file is empty- encoding cancelled"));
+        // A failure names the output file and the system's reason, and leaves the dialog open
+        // with both paths; the paths are remembered all the same.
+        QCOMPARE(::symlink("/dev/full", f.File("full.sce").c_str()), 0);
+        // A folder permissions keep closed, or one of the kernel's for root.
+        const std::string readOnly = ::geteuid() == 0 ? "/sys" : f.File("read-only");
+        if (::geteuid() != 0) QCOMPARE(::mkdir(readOnly.c_str(), 0555), 0);
+        const struct {
+            std::string in, out, message;
+        } failures[] = {
+            {f.File("empty.scp"), f.File("empty.sce"), "Script file is empty- encoding cancelled"},
+            {f.File("in.scp"), readOnly + "/out.sce",
+             "Error opening output script file " + readOnly + "/out.sce: Permission denied"},
+            {f.File("in.scp"), f.File("full.sce"),
+             "Error writing output script file " + f.File("full.sce") +
+                 ": No space left on device"},
+        };
+        for (const auto& failure : failures) {
+            encode(failure.in, failure.out, "1");
+            QVERIFY(stayed);
+            QCOMPARE(f.prompts.messages.back().text.toStdString(), failure.message);
+            QCOMPARE(ReadEncodePaths(f.settings), (CEncodePaths{failure.in, failure.out}));
+        }
         QVERIFY(!std::filesystem::exists(f.File("empty.sce")));
-        QCOMPARE(ReadEncodePaths(f.settings),
-                 (CEncodePaths{f.File("empty.scp"), f.File("empty.sce")}));
 
         // The browse buttons put the chosen path in their field.
         f.prompts.files = {QStringLiteral("/chosen/in.scp"), QStringLiteral("/chosen/out.sce")};
@@ -233,60 +257,6 @@ private slots:
         QCOMPARE(dialog.Paths(), (CEncodePaths{"/chosen/in.scp", "/chosen/out.sce"}));
         dialog.show();
         SaveScreenshot(dialog, QStringLiteral("tolvane_encode"));
-    }
-
-    // Save As proposes the document's name; a name typed without an extension under the script
-    // filter gets ".scp", so that the filter lists the file afterwards.
-    void SaveAsAddsTheExtensionOfTheChosenFilter() {
-        TolvaneFixture f;
-        CMainFrame& frame = f.Frame();
-        CEdView* view = frame.NewDocument();
-        view->insertPlainText(QStringLiteral("a"));
-        f.prompts.files = {QString::fromStdString(f.File("ins"))};
-        frame.Command(57604)->trigger();
-        QCOMPARE(f.prompts.proposedNames, std::vector<QString>{QStringLiteral("Script1.scp")});
-        QCOMPARE(fixtures::ReadTextFile(f.File("ins.scp")), std::string("a"));
-        QVERIFY(!std::filesystem::exists(f.File("ins")));
-        QCOMPARE(view->Title(), QStringLiteral("ins.scp"));
-
-        // Under "All Files" the name stays as typed; the dialog opened on the document's path.
-        f.prompts.files = {QString::fromStdString(f.File("plain"))};
-        f.prompts.saveFilter = QStringLiteral("All Files (*)");
-        frame.Command(57604)->trigger();
-        QCOMPARE(f.prompts.proposedNames.back(), QString::fromStdString(f.File("ins.scp")));
-        QCOMPARE(fixtures::ReadTextFile(f.File("plain")), std::string("a"));
-
-        // The encode dialog's output browser: a save dialog, ".sce" added the same way.
-        f.prompts.saveFilter.clear();
-        f.prompts.files = {QStringLiteral("/chosen/out")};
-        CEncodeScriptDlg dialog(CEncodePaths{}, f.prompts);
-        Click(&dialog, "1024");
-        QCOMPARE(f.prompts.proposedNames.back(), QStringLiteral("script1.sce"));
-        QCOMPARE(dialog.Paths().output, std::string("/chosen/out.sce"));
-    }
-
-    // The platform's save dialog: it opens on the proposed name and gives a bare name the
-    // chosen filter's extension itself (so that it asks before overwriting that file).
-    void TheSaveDialogProposesAndAddsTheExtension() {
-        TolvaneFixture f;
-        CQtEdPrompts prompts;
-        std::optional<IEdPrompts::SaveChoice> chosen;
-        AnswerModal(
-            [&](QWidget* dialog) {
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
-                QCOMPARE(name->text(), QStringLiteral("Script1.scp"));
-                name->setText(QString::fromStdString(f.File("ins")));
-                QMetaObject::invokeMethod(dialog, "accept");
-            },
-            [&] {
-                chosen = prompts.ChooseSaveFile(
-                    nullptr, QStringLiteral("Script Files (*.scp);;All Files (*)"),
-                    QStringLiteral("Script1.scp"));
-            });
-        QVERIFY(chosen);
-        QCOMPARE(chosen->path, QString::fromStdString(f.File("ins.scp")));
-        QCOMPARE(chosen->filter, QStringLiteral("Script Files (*.scp)"));
     }
 
     void ScriptWizardStartsKestrel() {
@@ -303,22 +273,6 @@ private slots:
         QVERIFY(f.prompts.messages[0].icon == IEdPrompts::Icon::kStop);
     }
 
-    void ClosingAskesToSaveModifiedDocuments() {
-        TolvaneFixture f;
-        CMainFrame& frame = f.Frame();
-        CEdView* view = frame.NewDocument();
-        view->insertPlainText(QStringLiteral("text"));
-        f.prompts.saveAnswers = {IEdPrompts::SaveAnswer::kCancel};
-        QVERIFY(!frame.close());
-        QCOMPARE(frame.MdiArea()->subWindowList().size(), 1);
-        f.prompts.saveAnswers = {IEdPrompts::SaveAnswer::kSave};
-        f.prompts.files = {QString::fromStdString(f.File("saved.scp"))};
-        QVERIFY(frame.close());
-        QCOMPARE(fixtures::ReadTextFile(f.File("saved.scp")), std::string("text"));
-        QCOMPARE(f.settings.GetString("Recent File List", "File1", ""), f.File("saved.scp"));
-    }
-
-    // The caption names the active document; a maximised one names itself in brackets.
     void CaptionFollowsTheActiveDocument() {
         TolvaneFixture f;
         QVERIFY(f.settings.WriteInt("tolvane", "maximizeclient", 0));
@@ -373,34 +327,6 @@ private slots:
         f.prompts.saveAnswers = {IEdPrompts::SaveAnswer::kDiscard};
         frame.MdiArea()->activeSubWindow()->close();
         QTRY_COMPARE(frame.windowHandle()->title(), QStringLiteral("Tolvane - [ro.scp]"));
-    }
-
-    // A recent file that is gone is reported and leaves the list; one that still exists but
-    // cannot be opened stays.
-    void ARecentFileGoneFromTheDiskLeavesTheList() {
-        TolvaneFixture f;
-        f.Put("kept.scp", "k");
-        std::filesystem::create_directory(f.File("dir.scp"));
-        QVERIFY(f.settings.WriteString("Recent File List", "File1", f.File("gone.scp")));
-        QVERIFY(f.settings.WriteString("Recent File List", "File2", f.File("dir.scp")));
-        QVERIFY(f.settings.WriteString("Recent File List", "File3", f.File("kept.scp")));
-        CMainFrame& frame = f.Frame();
-        frame.findChild<QAction*>(QStringLiteral("57616"))->trigger();
-        QCOMPARE(f.prompts.messages.size(), std::size_t(1));
-        QVERIFY(f.prompts.messages[0].text.startsWith(QStringLiteral("Unable to open ") +
-                                                      QString::fromStdString(f.File("gone.scp"))));
-        QCOMPARE(f.settings.GetString("Recent File List", "File1", ""), f.File("dir.scp"));
-        QCOMPARE(f.settings.GetString("Recent File List", "File2", ""), f.File("kept.scp"));
-        QCOMPARE(f.settings.GetString("Recent File List", "File3", "none"), std::string("none"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(frame.findChild<QAction*>(QStringLiteral("57616"))->text(),
-                 QStringLiteral("&1 ") + QString::fromStdString(f.File("dir.scp")));
-
-        frame.findChild<QAction*>(QStringLiteral("57616"))->trigger();
-        QCOMPARE(f.prompts.messages.size(), std::size_t(2));
-        QCOMPARE(f.settings.GetString("Recent File List", "File1", ""), f.File("dir.scp"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(frame.findChildren<QAction*>(QStringLiteral("57616")).size(), 1);
     }
 
     // A script named on the command line is opened before the frame shows, maximised or not.

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <functional>
 
 #include "shared/widgets/toolbar_ex.h"
 #include "tolvane/edit_view.h"
@@ -25,19 +24,6 @@ constexpr const char* kHtmlButtons[] = {
     "<TABLE>", "<TR>", "<TD>", "<H>"};
 constexpr const char* kScriptButtons[] = {"&html()",   "&if()",     "&else",  "&foreachrow()",
                                           "&defvar()", "&assign()", "&sql()", "&include()"};
-
-// The preview-page selector, which refills its list as the list opens.
-class CPreviewSelector : public QComboBox {
-public:
-    explicit CPreviewSelector(std::function<void()> refill) : m_refill(std::move(refill)) {}
-    void showPopup() override {
-        m_refill();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_refill;
-};
 
 }  // namespace
 
@@ -62,9 +48,7 @@ void CMainFrame::CreateToolBars() {
     main->AddButton(Command(32858));
     main->addSeparator();
     main->AddButton(Command(57664));
-    m_previewSelector = new CPreviewSelector([this] { FillPreviewSelector(); });
-    m_previewSelector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    main->InsertControl(m_previewSelector, kPreviewSelector, 145, 200);
+    main->InsertControl(m_preview.Selector(), kPreviewSelector, 145, 200);
 
     addToolBarBreak(Qt::TopToolBarArea);
     CToolBarEx* html =

@@ -27,11 +27,16 @@ void CMainFrame::OnOptions() {
 
 void CMainFrame::EncodeRuntimeScript() {
     CEncodeScriptDlg dialog(ReadEncodePaths(m_settings), m_prompts, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const CEncodePaths paths = dialog.Paths();
-    WriteEncodePaths(m_settings, paths, nullptr);
     CEncodeCommand command;
-    command.Encode(paths.input, paths.output);
+    dialog.SetEncode([&](const CEncodePaths& paths) {
+        WriteEncodePaths(m_settings, paths, nullptr);
+        if (command.Encode(paths.input, paths.output) != 0) return true;
+        // Over the dialog, which stays open with both paths.
+        m_prompts.MessageBox(&dialog, QString::fromStdString(command.m_strMessage),
+                             IEdPrompts::Icon::kNone);
+        return false;
+    });
+    if (dialog.exec() != QDialog::Accepted) return;
     m_prompts.MessageBox(this, QString::fromStdString(command.m_strMessage),
                          IEdPrompts::Icon::kNone);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_descriptor.h"
@@ -21,6 +22,11 @@ bool SameFile(const struct stat& input, const std::string& outputPath) {
     struct stat output {};
     return ::stat(outputPath.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
            output.st_ino == input.st_ino;
+}
+
+// The failure `what` on the output file, named with the system's reason.
+std::string OutputFailure(std::string_view what, const std::string& outputPath, int cause) {
+    return std::string(what) + " " + outputPath + ": " + std::generic_category().message(cause);
 }
 
 }  // namespace
@@ -85,13 +91,15 @@ int CEncodeCommand::Encode(const std::string& inputPath, const std::string& outp
 
     const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        m_strMessage = "Error opening output script file";
+        m_strMessage = OutputFailure("Error opening output script file", outputPath, errno);
         return 0;
     }
     const bool written = platform::WriteAll(fd, file);
+    const int writeCause = errno;
     if (::close(fd) != 0 || !written) {
+        const int cause = written ? errno : writeCause;
         ::unlink(outputPath.c_str());
-        m_strMessage = "Error writing output script file";
+        m_strMessage = OutputFailure("Error writing output script file", outputPath, cause);
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -18,7 +18,8 @@ bool WriteEncodePaths(platform::ProfileFile& file, const CEncodePaths& paths, st
 class CEncodeCommand {
 public:
     // Encodes the script at `inputPath` into `outputPath`. Returns 1 with "Script encoded OK" in
-    // m_strMessage, or 0 with the reason there. The encoded bytes are decoded again and compared
+    // m_strMessage, or 0 with the reason there (for the output file: its name and the system's
+    // reason). The encoded bytes are decoded again and compared
     // with the script before the output is touched; after any failure no output file is left
     // behind (an existing one is kept unless the failure came while writing it).
     int Encode(const std::string& inputPath, const std::string& outputPath);

@@ -20,6 +20,14 @@ protected:
         return path;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(m_dir.File(name)); }
+    // A folder this process may not write in: a read-only one of its own, or one of the kernel's
+    // when permissions do not bind it (root).
+    std::string ReadOnlyFolder() {
+        const std::string folder = m_dir.File("read-only");
+        if (::geteuid() == 0) return "/sys";
+        if (!std::filesystem::exists(folder)) ::mkdir(folder.c_str(), 0555);
+        return folder;
+    }
 
     fixtures::TempDir m_dir{"tolvane_encode"};
     CEncodeCommand m_command;
@@ -46,8 +54,13 @@ TEST_F(EncodeCommandTest, FailuresLeaveNoOutput) {
         {m_dir.File("missing.scp"), m_dir.File("out.sce"), "Error opening input script file"},
         {m_dir.Path(), m_dir.File("out.sce"), "Error opening input script file"},
         {empty, m_dir.File("out.sce"), "Script file is empty- encoding cancelled"},
-        {script, m_dir.File("dir.sce"), "Error opening output script file"},
-        {script, m_dir.File("no/such/dir/out.sce"), "Error opening output script file"},
+        {script, m_dir.File("dir.sce"),
+         "Error opening output script file " + m_dir.File("dir.sce") + ": Is a directory"},
+        {script, m_dir.File("no/such/dir/out.sce"),
+         "Error opening output script file " + m_dir.File("no/such/dir/out.sce") +
+             ": No such file or directory"},
+        {script, ReadOnlyFolder() + "/out.sce",
+         "Error opening output script file " + ReadOnlyFolder() + "/out.sce: Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -74,7 +87,8 @@ TEST_F(EncodeCommandTest, AFailedWriteRemovesThePartialFile) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
     ASSERT_EQ(::symlink("/dev/full", m_dir.File("full.sce").c_str()), 0);
     EXPECT_EQ(m_command.Encode(Put("in.scp", "text"), m_dir.File("full.sce")), 0);
-    EXPECT_EQ(m_command.m_strMessage, "Error writing output script file");
+    EXPECT_EQ(m_command.m_strMessage, "Error writing output script file " + m_dir.File("full.sce") +
+                                          ": No space left on device");
 }
 
 TEST_F(EncodeCommandTest, PathsAreRememberedInTheSettingsFile) {

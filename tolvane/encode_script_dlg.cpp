@@ -75,3 +75,8 @@ QLineEdit* CEncodeScriptDlg::AddPathRow(QGridLayout* grid, int row, const QStrin
 CEncodePaths CEncodeScriptDlg::Paths() const {
     return {m_input->text().toStdString(), m_output->text().toStdString()};
 }
+
+void CEncodeScriptDlg::accept() {
+    if (m_encode && !m_encode(Paths())) return;
+    QDialog::accept();
+}

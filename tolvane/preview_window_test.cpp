@@ -25,9 +25,11 @@ struct PreviewFrame {
     CMainFrame& frame;
     CEdView* view;
 
-    // `autrefresh` nullopt: the settings file has no such key.
-    explicit PreviewFrame(std::optional<int> autrefresh)
+    // `autrefresh` nullopt: the settings file has no such key. `launcher`: a real one for the
+    // frame instead of the fixture's recording one.
+    explicit PreviewFrame(std::optional<int> autrefresh, ILauncher* launcher = nullptr)
         : frame((std::filesystem::create_directory(root),
+                 q.frameLauncher = launcher ? launcher : q.frameLauncher,
                  q.settings.WriteString("default", "roothtml", root),
                  !autrefresh || q.settings.WriteInt("tolvane", "autrefresh", *autrefresh),
                  q.Frame())),
@@ -93,10 +95,24 @@ private slots:
         QCOMPARE(p.q.prompts.messages.back().icon, IEdPrompts::Icon::kStop);
     }
 
+    // A browser command that starts but fails at once is reported with its name once it has
+    // ended; the frame is not kept waiting for it.
+    void ABrowserThatFailsAtOnceIsReported() {
+        CProcessLauncher processes;
+        PreviewFrame p(0, &processes);
+        QVERIFY(p.q.settings.WriteString("global", "webb", "/bin/false"));
+        p.Select("a.html");
+        p.frame.Command(32857)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.Messages().isEmpty(), 20000);
+        QCOMPARE(p.Messages(), QStringList{"Error- web browser /bin/false ended with exit status "
+                                           "1. Check Quarn program settings."});
+        QCOMPARE(p.q.prompts.messages.back().icon, IEdPrompts::Icon::kStop);
+    }
+
     void TheTimerRefreshesWithTheReloadLine() {
         PreviewFrame p(1);
         p.Select("a.html");
-        QMetaObject::invokeMethod(&p.frame, [&] { p.frame.OnPreviewTimer(); });
+        QMetaObject::invokeMethod(&p.frame, [&] { p.frame.Preview().OnTimer(); });
         QApplication::processEvents();
         QCOMPARE(fixtures::ReadTextFile(p.File()),
                  std::string("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"4\">\r\n<h1>Shop</h1>\n"
@@ -122,7 +138,7 @@ private slots:
         p.Select("a.html");
         QEvent deactivated(QEvent::ActivationChange);
         QApplication::sendEvent(&p.frame, &deactivated);
-        p.frame.OnPreviewTimer();
+        p.frame.Preview().OnTimer();
         QVERIFY(!std::filesystem::exists(p.File()));
     }
 
@@ -134,7 +150,7 @@ private slots:
             p.Select("a.html");
             p.frame.NewDocument();
             if (mode == 1) {
-                p.frame.OnPreviewTimer();
+                p.frame.Preview().OnTimer();
             } else {
                 QEvent deactivated(QEvent::ActivationChange);
                 QApplication::sendEvent(&p.frame, &deactivated);

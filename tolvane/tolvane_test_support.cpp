@@ -1,6 +1,7 @@
 #include "tolvane/tolvane_test_support.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +24,14 @@ IEdPrompts::DiskChangeAnswer CRecordingEdPrompts::AskChangedOnDisk(QWidget*, con
     if (diskAnswers.empty()) return DiskChangeAnswer::kCancel;
     const DiskChangeAnswer answer = diskAnswers.front();
     diskAnswers.pop_front();
+    return answer;
+}
+
+bool CRecordingEdPrompts::AskSaveDeleted(QWidget*, const QString& title) {
+    deletedQuestions.push_back(title);
+    if (deletedAnswers.empty()) return false;
+    const bool answer = deletedAnswers.front();
+    deletedAnswers.pop_front();
     return answer;
 }
 
@@ -51,7 +60,8 @@ TolvaneFixture::TolvaneFixture(const std::string& settingsPath)
 
 CMainFrame& TolvaneFixture::Frame() {
     if (!m_frame) {
-        m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, launcher, m_dir.Path());
+        m_frame =
+            std::make_unique<CMainFrame>(m_app, settings, prompts, *frameLauncher, m_dir.Path());
         m_frame->show();
         m_frame->SetStarted();
     }
@@ -59,13 +69,19 @@ CMainFrame& TolvaneFixture::Frame() {
 }
 
 CMainFrame& TolvaneFixture::Start(const QStringList& commandLine) {
-    m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, launcher, m_dir.Path());
+    m_frame = std::make_unique<CMainFrame>(m_app, settings, prompts, *frameLauncher, m_dir.Path());
     m_frame->Start(commandLine);
     return *m_frame;
 }
 
 void TolvaneFixture::Put(const std::string& name, std::string_view bytes) const {
     QVERIFY(fixtures::WriteTextFile(m_dir.File(name), bytes, nullptr));
+}
+
+void Click(QWidget* dialog, const char* id) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(id));
+    QVERIFY(button);
+    button->click();
 }
 
 void AnswerModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {

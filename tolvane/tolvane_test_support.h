@@ -31,6 +31,9 @@ public:
     // it was asked for.
     std::deque<DiskChangeAnswer> diskAnswers;
     std::vector<QString> diskQuestions;
+    // Answers to the question about a deleted file (none left: Cancel), and the titles asked.
+    std::deque<bool> deletedAnswers;
+    std::vector<QString> deletedQuestions;
     // Save dialogs take their answers from `files`, with `saveFilter` chosen ("": the first
     // filter offered), and record the name they proposed.
     QString saveFilter;
@@ -40,6 +43,7 @@ public:
                     const QString& caption) override;
     SaveAnswer AskSaveChanges(QWidget* owner, const QString& title) override;
     DiskChangeAnswer AskChangedOnDisk(QWidget* owner, const QString& title) override;
+    bool AskSaveDeleted(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseFile(QWidget* owner, const QString& filter, bool save) override;
     std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& filter,
                                              const QString& proposed) override;
@@ -62,6 +66,8 @@ public:
     platform::ProfileFile settings;
     CRecordingEdPrompts prompts;
     CRecordingLauncher launcher;
+    // The frame's launcher: the recording one, unless a test sets a real one before Frame().
+    ILauncher* frameLauncher = &launcher;
 
 private:
     CEdApp m_app;
@@ -69,5 +75,7 @@ private:
 };
 
 using fixtures::SaveScreenshot;
+// Clicks the button of `dialog` whose object name is `id`.
+void Click(QWidget* dialog, const char* id);
 // Runs `action` once the modal dialog it opens is up, handing that dialog to `answer`.
 void AnswerModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);

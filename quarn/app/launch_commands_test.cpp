@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "quarn/app/app_test_support.h"
@@ -91,6 +94,29 @@ TEST_F(LaunchCommandsTest, TheProcessLauncherStartsInTheWorkingDirectory) {
 
     EXPECT_EQ(launcher.Launch({ProgramDir() + "/missing", {}, ""}), 0);
     EXPECT_EQ(launcher.Launch({"/bin/true", {}, ProgramDir() + "/no such dir"}), 0);
+}
+
+TEST_F(LaunchCommandsTest, AWatchedStartIsToldHowTheProgramEnded) {
+    const struct {
+        LaunchCommand command;
+        int status;
+    } cases[] = {
+        {{"/bin/true", {}, ""}, 0},
+        {{"/bin/false", {}, ""}, 1},
+        {{"/bin/sh", {"-c", "exit 3"}, ""}, 3},
+        {{"/bin/sh", {"-c", "kill -TERM $$"}, ""}, 128 + SIGTERM},
+    };
+    CProcessLauncher launcher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        auto ended = std::make_shared<std::promise<int>>();
+        std::future<int> status = ended->get_future();
+        ASSERT_EQ(
+            launcher.LaunchWatched(c.command, [ended](int status) { ended->set_value(status); }),
+            1);
+        ASSERT_EQ(status.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(status.get(), c.status);
+    }
 }
 
 }  // namespace

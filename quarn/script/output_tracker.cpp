@@ -356,7 +356,8 @@ int COutputTracker::ReadList(const std::string& file, std::string& text, bool* p
 }
 
 int COutputTracker::ReplaceList(const std::string& file, std::string_view bytes) {
-    if (platform::ReplaceFile(file, bytes, kListMode, nullptr)) return 1;
+    if (platform::ReplaceFile(file, bytes, kListMode, platform::AtLink::kReplace, nullptr))
+        return 1;
     return FailOnFile(file, "written", errno);
 }
 
@@ -411,7 +412,8 @@ int COutputTracker::RotateLogs() {
         std::string text;
         bool present = false;
         if (!ReadList(current, text, &present)) return 0;
-        const bool copied = present ? platform::ReplaceFile(previous, text, kListMode, nullptr)
+        const bool copied = present ? platform::ReplaceFile(previous, text, kListMode,
+                                                            platform::AtLink::kReplace, nullptr)
                                     : RemoveIfPresent(previous);
         if (!copied) return FailOnFile(previous, "replaced", errno);
         if (::rename(pending.c_str(), current.c_str()) != 0) {

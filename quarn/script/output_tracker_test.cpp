@@ -24,6 +24,8 @@
 #include "quarn/services/messages.h"
 #include "quarn/services/program_context.h"
 #include "quarn/services/settings.h"
+#include "tests/fixtures/link_cases.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace {
 
@@ -614,6 +616,20 @@ TEST_F(OutputTrackerTest, WriteListAppendsEachNameOnce) {
     WriteFile(m_project / "htmlgen.log", "a.html");
     ASSERT_EQ(tracker.WriteList(Entries({"b.html"}), "htmlgen.log"), 1);
     EXPECT_EQ(List("htmlgen.log"), Lines({"a.html", "b.html"}));
+}
+
+// A list is the run's own output: a link at its name is replaced, never written through, and
+// no set-id bit stays on a list written anew.
+TEST_F(OutputTrackerTest, AListReplacesALinkAndDropsSetIdBits) {
+    for (const fixtures::LinkCase& linkCase : fixtures::kLinkCases) {
+        fixtures::TempDir dir("output_tracker_link");
+        std::string error;
+        ASSERT_TRUE(fixtures::MakeLinkCase(dir, linkCase, Lines({"x.html"}), &error)) << error;
+        COutputTracker tracker(dir.Path());
+        ASSERT_EQ(tracker.WriteList(Entries({"a.html"}), std::string(linkCase.name)), 1);
+        fixtures::ExpectLinkCaseWritten(dir, linkCase, fixtures::LinkRule::kReplacesTheLink,
+                                        Lines({"x.html"}), Lines({"x.html", "a.html"}), 0644);
+    }
 }
 
 // A change list gets each name once, in order, appended as it is written; names are compared
