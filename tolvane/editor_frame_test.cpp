@@ -1,6 +1,5 @@
 #include "tolvane/editor_frame.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,15 +227,16 @@ private slots:
         // A failure names the output file and the system's reason, and leaves the dialog open
         // with both paths; the paths are remembered all the same.
         QCOMPARE(::symlink("/dev/full", f.File("full.sce").c_str()), 0);
-        // A folder permissions keep closed, or one of the kernel's for root.
-        const std::string readOnly = ::geteuid() == 0 ? "/sys" : f.File("read-only");
-        if (::geteuid() != 0) QCOMPARE(::mkdir(readOnly.c_str(), 0555), 0);
+        const fixtures::TempDir scratch{"tolvane_encode"};
+        const fixtures::UnwritableFolder unwritable = fixtures::MakeUnwritableFolder(scratch);
+        QVERIFY2(!unwritable.reason.empty(), unwritable.path.c_str());
         const struct {
             std::string in, out, message;
         } failures[] = {
             {f.File("empty.scp"), f.File("empty.sce"), "Script file is empty- encoding cancelled"},
-            {f.File("in.scp"), readOnly + "/out.sce",
-             "Error opening output script file " + readOnly + "/out.sce: Permission denied"},
+            {f.File("in.scp"), unwritable.path + "/out.sce",
+             "Error opening output script file " + unwritable.path +
+                 "/out.sce: " + unwritable.reason},
             {f.File("in.scp"), f.File("full.sce"),
              "Error writing output script file " + f.File("full.sce") +
                  ": No space left on device"},

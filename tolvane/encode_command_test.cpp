@@ -20,15 +20,6 @@ protected:
         return path;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(m_dir.File(name)); }
-    // A folder this process may not write in: a read-only one of its own, or one of the kernel's
-    // when permissions do not bind it (root).
-    std::string ReadOnlyFolder() {
-        const std::string folder = m_dir.File("read-only");
-        if (::geteuid() == 0) return "/sys";
-        if (!std::filesystem::exists(folder)) ::mkdir(folder.c_str(), 0555);
-        return folder;
-    }
-
     fixtures::TempDir m_dir{"tolvane_encode"};
     CEncodeCommand m_command;
 };
@@ -48,6 +39,8 @@ TEST_F(EncodeCommandTest, FailuresLeaveNoOutput) {
     const std::string script = Put("in.scp", "text");
     const std::string empty = Put("empty.scp", "");
     ::mkdir(m_dir.File("dir.sce").c_str(), 0700);
+    const fixtures::UnwritableFolder unwritable = fixtures::MakeUnwritableFolder(m_dir);
+    ASSERT_NE(unwritable.reason, "") << unwritable.path << " took a file";
     struct Case {
         std::string input, output, message;
     } cases[] = {
@@ -59,8 +52,8 @@ TEST_F(EncodeCommandTest, FailuresLeaveNoOutput) {
         {script, m_dir.File("no/such/dir/out.sce"),
          "Error opening output script file " + m_dir.File("no/such/dir/out.sce") +
              ": No such file or directory"},
-        {script, ReadOnlyFolder() + "/out.sce",
-         "Error opening output script file " + ReadOnlyFolder() + "/out.sce: Permission denied"},
+        {script, unwritable.path + "/out.sce",
+         "Error opening output script file " + unwritable.path + "/out.sce: " + unwritable.reason},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

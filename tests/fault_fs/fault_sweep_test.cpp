@@ -60,8 +60,10 @@ using Clock = std::chrono::steady_clock;
 using Tree = std::map<std::string, std::string>;
 
 constexpr std::string_view kComplete = "Publish operation complete.";
-// The time-out of the job whose server stops answering, against quarn's 60 s.
-constexpr std::string_view kShortTimeoutMs = "1500";
+// The time-out of the job whose server stops answering, against quarn's 60 s. It bounds every
+// wait of that job, not only the unanswered one, so it leaves a loaded machine's slow replies
+// seconds to spare: at 1.5 s a reply that came late once failed a job before its fault struck.
+constexpr std::string_view kShortTimeoutMs = "4000";
 // Points run at once per job and kind, and the most a sweep tries.
 constexpr int kWorkers = 4;
 constexpr int kMaxPoints = 1000;
