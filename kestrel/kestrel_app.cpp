@@ -7,17 +7,18 @@
 
 namespace {
 
-// Runs the generator of script type `type`; 1 for a type without one.
-int Generate(int type, const WizardAnswers& answers, COutputFiles& files) {
+// Runs the generator of script type `type`, a site's with `links`; 1 for a type without one.
+int Generate(int type, const WizardAnswers& answers, const std::vector<FileLink>& links,
+             COutputFiles& files) {
     switch (type) {
         case 1:
             return WriteSinglePageScript(answers, files);
         case 2:
-            return WriteMultiPageScript(answers, files);
+            return WriteMultiPageScript(answers, links, files);
         case 3:
-            return WriteBasicRelationalScript(answers, files);
+            return WriteBasicRelationalScript(answers, links, files);
         case 4:
-            return WriteAdvancedRelationalScript(answers, files);
+            return WriteAdvancedRelationalScript(answers, links, files);
         case 5:
             return WriteCsvExportScript(answers, files);
         case 6:
@@ -51,13 +52,20 @@ bool UsesNavigationPictures(const WizardAnswers& answers) {
 }  // namespace
 
 int CKestrelApp::WriteScripts() {
+    // The pictures lie beside the script, and the script copies them into the HTML root on each
+    // run, so that every upload sends them with the pages.
+    std::vector<FileLink> links;
+    if (UsesNavigationPictures(*this)) {
+        const std::string directory = m_strDirectory.empty() ? "." : m_strDirectory;
+        if (!SupplyNavigationPictures(directory, &m_strMessage)) return 0;
+        links = NavigationPictureLinks(directory, HtmlRoot(m_strDirectory, m_strHtmlRoot));
+    }
     COutputFiles files(m_strDirectory);
-    if (!Generate(m_nScriptType, EscapedAnswers(*this), files)) {
+    if (!Generate(m_nScriptType, EscapedAnswers(*this), links, files)) {
         m_strMessage = files.m_strMessage;
         return 0;
     }
-    if (!UsesNavigationPictures(*this)) return 1;
-    return SupplyNavigationPictures(HtmlRoot(m_strDirectory, m_strHtmlRoot), &m_strMessage);
+    return 1;
 }
 
 std::optional<LaunchCommand> CKestrelApp::OpenOnExitCommand(const std::string& programDir,

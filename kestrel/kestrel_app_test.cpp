@@ -225,11 +225,13 @@ TEST_F(KestrelAppTest, CsvExportForms) {
         << multi;
 }
 
-// Pages with navigation links get the links' pictures in the HTML root, unless something of the
-// picture's name is there already.
-TEST_F(KestrelAppTest, NavigationPicturesGoWhereThePagesLookForThem) {
+// Pages with navigation links get the links' pictures beside the script, which copies them into
+// the HTML root unless something of the picture's name is there already.
+TEST_F(KestrelAppTest, NavigationPicturesLieBesideTheScriptThatCopiesThem) {
     const std::string back = NavigationPicture(false);
     const std::string forward = NavigationPicture(true);
+    const std::string copies =
+        "&filelink(\"../back.gif\",\"back.gif\")\n&filelink(\"../forward.gif\",\"forward.gif\")\n";
     const struct {
         const char* what;
         int type;
@@ -246,36 +248,50 @@ TEST_F(KestrelAppTest, NavigationPicturesGoWhereThePagesLookForThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(m_dir.File("html"));
+        std::filesystem::remove(m_dir.File("back.gif"));
+        std::filesystem::remove(m_dir.File("forward.gif"));
         m_app.m_bDataNavLinks = c.dataNav;
         m_app.m_bCategoryNavLinks = c.categoryNav;
-        Generated(c.type);
-        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")),
+        const std::string text = Generated(c.type);
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("back.gif")),
                   c.supplied ? std::optional(back) : std::nullopt);
-        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/forward.gif")),
+        EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("forward.gif")),
                   c.supplied ? std::optional(forward) : std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(m_dir.File("html")));
+        // Once per run, before the first page.
+        EXPECT_EQ(Count(text, "&filelink("), c.supplied ? 2u : 0u) << text;
+        if (c.supplied) {
+            EXPECT_LT(text.find(copies), text.find("&html(")) << text;
+        }
     }
 
-    // A user's own picture stays, and so does a link at a picture's name, which is not followed.
+    // A picture of the user's own stays as it is, both beside the script and in the root, and
+    // so does a link at a picture's name in the root, which is not followed.
     std::string error;
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("forward.gif"), "mine", &error)) << error;
     std::filesystem::create_directory(m_dir.File("html"));
-    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("html/back.gif"), "mine", &error)) << error;
-    std::filesystem::remove(m_dir.File("html/forward.gif"));
-    std::filesystem::create_symlink(m_dir.File("elsewhere.gif"), m_dir.File("html/forward.gif"));
+    std::filesystem::create_symlink(m_dir.File("elsewhere.gif"), m_dir.File("html/back.gif"));
     m_app.m_bDataNavLinks = 1;
-    Generated(2);
-    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("html/back.gif")), "mine");
-    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("html/forward.gif")));
+    const std::string own = Generated(2);
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("forward.gif")), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.File("html/back.gif")));
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("elsewhere.gif")));
+    EXPECT_EQ(Count(own, "&filelink("), 1u) << own;
+    EXPECT_NE(own.find("&filelink(\"../forward.gif\",\"forward.gif\")\n"), std::string::npos);
 
-    // An absolute root is taken as it is, and made when missing.
+    // The source is the way from the root to the pictures, escaped for the quoted argument.
+    std::filesystem::create_directory(m_dir.File("out#1"));
+    m_app.m_strDirectory = m_dir.File("out#1");
     m_app.m_strHtmlRoot = m_dir.File("site/pages");
-    Generated(2);
-    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("site/pages/forward.gif")), forward);
+    ASSERT_EQ(m_app.WriteScripts(), 1) << m_app.m_strMessage;
+    const std::string away = fixtures::ReadTextFile(m_dir.File("out#1/Script1.scp")).value_or("");
+    EXPECT_NE(away.find("&filelink(\"../../out\\#1/back.gif\",\"back.gif\")\r\n"),
+              std::string::npos)
+        << away;
+    EXPECT_EQ(fixtures::ReadTextFile(m_dir.File("out#1/back.gif")), back);
 
-    // A root that cannot be written is reported.
-    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("plain"), "", &error)) << error;
-    m_app.m_strHtmlRoot = "plain";
+    // A directory that cannot take the pictures is reported.
+    m_app.m_strDirectory = m_dir.File("missing");
     EXPECT_EQ(m_app.WriteScripts(), 0);
     EXPECT_EQ(m_app.m_strMessage, "Unable to write file back.gif.");
 }

@@ -84,8 +84,6 @@ std::string NavigationPicture(bool forward) {
 }
 
 int SupplyNavigationPictures(const std::string& directory, std::string* message) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
     for (const bool forward : {false, true}) {
         const char* name = forward ? kForwardPicture : kBackPicture;
         if (!CreateUnlessPresent(directory + "/" + name, NavigationPicture(forward))) {
@@ -94,4 +92,21 @@ int SupplyNavigationPictures(const std::string& directory, std::string* message)
         }
     }
     return 1;
+}
+
+std::vector<FileLink> NavigationPictureLinks(const std::string& directory,
+                                             const std::string& htmlRoot) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path source = fs::relative(directory, htmlRoot, error);
+    if (source.empty()) source = fs::absolute(directory, error);
+    std::vector<FileLink> links;
+    for (const char* name : {kBackPicture, kForwardPicture}) {
+        // Anything of the name is the user's, a link that leads nowhere too, and so is a name
+        // that cannot be looked at.
+        if (fs::symlink_status(fs::path(htmlRoot) / name, error).type() != fs::file_type::not_found)
+            continue;
+        links.push_back({(source / name).string(), name});
+    }
+    return links;
 }

@@ -125,8 +125,10 @@ void SubPageClosing(CScriptText& text, const SubPage& page, bool navLinks, bool 
     PageEnd(text);
 }
 
-// The opening of a generated site script: its banner and the data source.
-void DataSourceLines(CScriptText& text, const WizardAnswers& answers) {
+// The opening of a generated site script: its banner and the data source, then the copies of
+// `links`, made once per run.
+void DataSourceLines(CScriptText& text, const WizardAnswers& answers,
+                     const std::vector<FileLink>& links) {
     text.TemplateBanner({
         "# This script has been generated with a minimum of HTML,",
         "# so you will probably need to go over the script and add",
@@ -136,6 +138,12 @@ void DataSourceLines(CScriptText& text, const WizardAnswers& answers) {
         "# TODO lines.",
     });
     text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
+    if (links.empty()) return;
+    text.Write("# The pictures of the navigation links, copied into the HTML directory\n");
+    for (const FileLink& link : links)
+        text.Write("&filelink(\"" + EscapedFor(link.source, kQuotedSpecials) + "\",\"" +
+                   EscapedFor(link.target, kQuotedSpecials) + "\")\n");
+    text.Write("\n");
 }
 
 // The recordset of the main table's rows of the current category row, at indent 2. A text key is
@@ -154,9 +162,10 @@ void KeyCondition(CScriptText& text, const WizardAnswers& answers) {
 
 // The script's opening and the top page of a relational site: a link to each row of the category
 // table, whose page the subroutine of `page` writes (the `what` page).
-void CategoryTopPage(CScriptText& text, const WizardAnswers& answers, std::string_view links,
+void CategoryTopPage(CScriptText& text, const WizardAnswers& answers,
+                     const std::vector<FileLink>& fileLinks, std::string_view links,
                      const SubPage& page, std::string_view what) {
-    DataSourceLines(text, answers);
+    DataSourceLines(text, answers, fileLinks);
     if (!answers.m_bNumericKey) text.Write(std::string(kQuotedKeyDefinition) + "\n\n");
     if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
     TopPageOpening(text, answers.m_strHtmlFile, links, answers.m_strCategoryTable);
@@ -173,7 +182,7 @@ void CategoryTopPage(CScriptText& text, const WizardAnswers& answers, std::strin
 
 int WriteSinglePageScript(const WizardAnswers& answers, COutputFiles& files) {
     CScriptText text;
-    DataSourceLines(text, answers);
+    DataSourceLines(text, answers, {});
     text.Write("&print(\"Generating HTML...\")\n\n");
     text.Write(HtmlCall(EscapedFor(answers.m_strHtmlFile, kQuotedSpecials)) + "\n{\n\n");
     text.Write(1, "<HTML>\n\n");
@@ -191,10 +200,11 @@ int WriteSinglePageScript(const WizardAnswers& answers, COutputFiles& files) {
     return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int WriteMultiPageScript(const WizardAnswers& answers, COutputFiles& files) {
+int WriteMultiPageScript(const WizardAnswers& answers, const std::vector<FileLink>& fileLinks,
+                         COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the second-level HTML pages here.";
     CScriptText text;
-    DataSourceLines(text, answers);
+    DataSourceLines(text, answers, fileLinks);
     if (answers.m_bDataNavLinks) text.Write("&defvar(?var1?)\n\n");
     TopPageOpening(text, answers.m_strHtmlFile, kLinks, answers.m_strTable);
     text.Write(2,
@@ -210,10 +220,11 @@ int WriteMultiPageScript(const WizardAnswers& answers, COutputFiles& files) {
     return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files) {
+int WriteBasicRelationalScript(const WizardAnswers& answers, const std::vector<FileLink>& fileLinks,
+                               COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the second-level HTML pages here.";
     CScriptText text;
-    CategoryTopPage(text, answers, kLinks, kDataPage, "data");
+    CategoryTopPage(text, answers, fileLinks, kLinks, kDataPage, "data");
     SubPageOpening(text, kDataPage);
     if (answers.m_bFormatTable) text.Write(2, "<TABLE WIDTH=\"100%\">\n\n");
     KeyCondition(text, answers);
@@ -227,7 +238,8 @@ int WriteBasicRelationalScript(const WizardAnswers& answers, COutputFiles& files
     return files.SaveText(answers.m_strScriptFile, text);
 }
 
-int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& files) {
+int WriteAdvancedRelationalScript(const WizardAnswers& answers,
+                                  const std::vector<FileLink>& fileLinks, COutputFiles& files) {
     constexpr std::string_view kLinks = "the links to the category HTML pages here.";
     constexpr SubPage kCategoryPage = {"category",
                                        "top-level",
@@ -242,7 +254,7 @@ int WriteAdvancedRelationalScript(const WizardAnswers& answers, COutputFiles& fi
                                            "content?var1?n?rownumber[-1]?.html",
                                            "the datasource data here."};
     CScriptText text;
-    CategoryTopPage(text, answers, kLinks, kCategoryPage, "category");
+    CategoryTopPage(text, answers, fileLinks, kLinks, kCategoryPage, "category");
     SubPageOpening(text, kCategoryPage);
     KeyCondition(text, answers);
     text.Write(2, "{\n");

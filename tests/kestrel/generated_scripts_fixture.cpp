@@ -108,11 +108,20 @@ std::vector<std::string> GeneratedScriptsFixture::GenerateAndRun(int type) {
 }
 
 std::vector<std::string> GeneratedScriptsFixture::RunQuarn(const std::string& script) const {
+    return Quarn({script}, Project());
+}
+
+std::vector<std::string> GeneratedScriptsFixture::Publish() const {
+    return Quarn({"/p", "default"}, m_programDir.Path());
+}
+
+std::vector<std::string> GeneratedScriptsFixture::Quarn(const std::vector<std::string>& args,
+                                                        const std::string& directory) const {
     const std::vector<std::string> env = fixtures::QuarnRunEnvironment(
         {"TZ=UTC", "HOME=" + m_programDir.Path(), "XDG_RUNTIME_DIR=" + m_runtimeDir.Path()});
     fixtures::ProgramProcess run;
     const std::string err = m_runtimeDir.File("stderr");
-    EXPECT_EQ(run.Start(m_programDir.File("quarn"), {script}, Project(), env, err), "");
+    EXPECT_EQ(run.Start(m_programDir.File("quarn"), args, directory, env, err), "");
     std::vector<std::string> lines;
     EXPECT_EQ(run.Finish(lines, fixtures::ProgramProcess::Clock::now() + std::chrono::seconds(60)),
               0)

@@ -46,6 +46,9 @@ protected:
     // has a home and runtime directory of its own, so that runs of parallel tests are not taken
     // for a second instance.
     std::vector<std::string> RunQuarn(const std::string& script) const;
+    // Publishes the project (`quarn /p default`), whose settings m_programDir's Quarn.ini holds;
+    // quarn's status lines.
+    std::vector<std::string> Publish() const;
     // Every file under the HTML root, by name relative to it, CR LF read as LF.
     std::map<std::string, std::string> Pages() const;
     // What each HTML page under the root shows, by name relative to it, read by an HTML parser.
@@ -64,4 +67,9 @@ protected:
     fixtures::TempDir m_programDir{"kestrel_scripts"};
     fixtures::TempDir m_runtimeDir{"kestrel_scripts_runtime"};
     CKestrelApp m_app;
+
+private:
+    // Runs quarn with `args` in `directory`, which must succeed; its status lines.
+    std::vector<std::string> Quarn(const std::vector<std::string>& args,
+                                   const std::string& directory) const;
 };
