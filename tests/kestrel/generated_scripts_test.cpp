@@ -37,6 +37,21 @@ protected:
         m_app.m_strConnect = m_database.ConnectionString();
     }
 
+    // A database of the shared PostgreSQL cluster made by `sql`, m_app's data source from then
+    // on; "" when the test is skipped (no cluster here) or has failed.
+    std::string PostgresDataSource(const char* sql) {
+        auto& cluster = fixtures::PostgresCluster::Shared();
+        if (!cluster.IsRunning()) {
+            [&] { GTEST_SKIP() << cluster.FailureReason(); }();
+            return "";
+        }
+        std::string error;
+        const std::string database = cluster.CreateDatabase(sql, &error);
+        EXPECT_FALSE(database.empty()) << error;
+        if (!database.empty()) m_app.m_strConnect = cluster.ConnectionString(database);
+        return database;
+    }
+
     // Writes the web-form project for the table Entries (Name, Note, Evil) of m_app's data
     // source, posts the form with a quote and a field it does not have to the CGI script run by
     // perl, delivers the mail the script sends into `pop3` beside a mail of another kind, and
@@ -329,19 +344,17 @@ TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoTheTable) {
 }
 
 TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoAPostgreSqlTable) {
-    auto& cluster = fixtures::PostgresCluster::Shared();
-    if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
     fixtures::DovecotServer pop3;
     if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
-    std::string error;
     const std::string database =
-        cluster.CreateDatabase("CREATE TABLE Entries (Name TEXT, Note TEXT, Evil TEXT);", &error);
-    ASSERT_FALSE(database.empty()) << error;
-    m_app.m_strConnect = cluster.ConnectionString(database);
+        PostgresDataSource("CREATE TABLE Entries (Name TEXT, Note TEXT, Evil TEXT);");
+    if (database.empty()) return;
     CarryFormIntoTable(pop3);
     if (HasFatalFailure()) return;
     std::vector<std::string> rows;
-    ASSERT_TRUE(cluster.Query(database, kEntriesQuery, &rows, &error)) << error;
+    std::string error;
+    ASSERT_TRUE(fixtures::PostgresCluster::Shared().Query(database, kEntriesQuery, &rows, &error))
+        << error;
     EXPECT_EQ(rows, kTypedEntries);
 }
 
@@ -349,15 +362,12 @@ TEST_F(GeneratedScriptsTest, WebFormCarriesWhatWasTypedIntoAPostgreSqlTable) {
 // stores the good mails once, names the refused one on the status line and in the listing, and
 // keeps it in the mailbox; the rerun stores nothing twice.
 TEST_F(GeneratedScriptsTest, WebFormMailTheDatabaseRefusesNeverHoldsUpTheOthers) {
-    auto& cluster = fixtures::PostgresCluster::Shared();
-    if (!cluster.IsRunning()) GTEST_SKIP() << cluster.FailureReason();
     fixtures::DovecotServer pop3;
     if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
+    const std::string database = PostgresDataSource("CREATE TABLE Visits (Name TEXT, Day DATE);");
+    if (database.empty()) return;
+    auto& cluster = fixtures::PostgresCluster::Shared();
     std::string error;
-    const std::string database =
-        cluster.CreateDatabase("CREATE TABLE Visits (Name TEXT, Day DATE);", &error);
-    ASSERT_FALSE(database.empty()) << error;
-    m_app.m_strConnect = cluster.ConnectionString(database);
     m_app.m_strTable = "Visits";
     m_app.m_arrFields = {"Day", "Name"};
     WriteFormProject(pop3);
