@@ -46,15 +46,16 @@ void ColumnOfPostedName(CScriptText& text, const WizardAnswers& answers) {
 }
 
 // The error handler that sets a mail aside when the database refuses its row (ERROR 1, which
-// only the INSERT raises here): the mail is named on the status line and in the listing, stays in
-// the mailbox, and the collection goes on. Any other error still ends the run.
+// only the INSERT raises inside the mail loop): the mail is named on the status line and in the
+// listing, stays in the mailbox, and the collection goes on. Any other error, and a database that
+// cannot be reached before the first mail, still end the run.
 void RefusedMailHandler(CScriptText& text) {
     text.WriteLines({
         "# a mail whose data the database refuses stays in the mailbox, named at every run",
         "&defsub(\"on_error\")",
         "{",
         "\t&geterror(?refused?,0)",
-        "\t&if(?refused?==1)",
+        "\t&if(\"?refused?\",eq,\"1\",and,\"?inmail?\",eq,\"1\")",
         "\t{",
         "\t\t&geterror(?refused?)",
         "\t\t&assign(?refused?,\"Mail ?mailnumber? kept in the mailbox, refused by the database: "
@@ -77,10 +78,12 @@ void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
     text.Write("&datasource(\"" + answers.m_strConnect + "\")\n\n");
     text.Write(
         "&defvar(?numpairs?,?paircount?,?nv?,?field?,?value?,?tablename?,?from?,?subject?,"
-        "?date?,?numparts?,?column?,?refused?)\n");
+        "?date?,?numparts?,?column?,?refused?,?inmail?)\n");
     text.Write("&assign(?tablename?,\"" + EscapedFor(answers.m_strTable, kQuotedSpecials) +
                "\")\n\n");
     RefusedMailHandler(text);
+    // A database that cannot be reached fails the run here, not as a refusal of every mail.
+    text.Write("&sqlnr(\"SELECT * FROM ?tablename? WHERE 1=0\")\n");
     text.Write("&print(\"Collecting e-mail data...\")\n\n");
     // Each mail leaves the mailbox only once its data is stored, so a refused one waits for
     // the next run instead of being lost, and none holds up the mails after it.
@@ -91,7 +94,7 @@ void CollectingScript(CScriptText& text, const WizardAnswers& answers) {
     text.WriteLines(
         {"{",
          "\t&print(\"getting mail ?mailnumber?\")",
-         "\t&assign(?refused?,\"\")",
+         "\t&assign(?refused?,\"\",?inmail?,\"1\")",
          "",
          "\t&mailheader(?from?,?subject?,?date?,\"?mailheader?\")",
          "",

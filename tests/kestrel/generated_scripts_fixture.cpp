@@ -107,8 +107,9 @@ std::vector<std::string> GeneratedScriptsFixture::GenerateAndRun(int type) {
     return RunQuarn(m_app.m_strScriptFile);
 }
 
-std::vector<std::string> GeneratedScriptsFixture::RunQuarn(const std::string& script) const {
-    return Quarn({script}, Project());
+std::vector<std::string> GeneratedScriptsFixture::RunQuarn(const std::string& script,
+                                                           int exitStatus) const {
+    return Quarn({script}, Project(), exitStatus);
 }
 
 std::vector<std::string> GeneratedScriptsFixture::Publish() const {
@@ -116,7 +117,8 @@ std::vector<std::string> GeneratedScriptsFixture::Publish() const {
 }
 
 std::vector<std::string> GeneratedScriptsFixture::Quarn(const std::vector<std::string>& args,
-                                                        const std::string& directory) const {
+                                                        const std::string& directory,
+                                                        int exitStatus) const {
     const std::vector<std::string> env = fixtures::QuarnRunEnvironment(
         {"TZ=UTC", "HOME=" + m_programDir.Path(), "XDG_RUNTIME_DIR=" + m_runtimeDir.Path()});
     fixtures::ProgramProcess run;
@@ -124,7 +126,7 @@ std::vector<std::string> GeneratedScriptsFixture::Quarn(const std::vector<std::s
     EXPECT_EQ(run.Start(m_programDir.File("quarn"), args, directory, env, err), "");
     std::vector<std::string> lines;
     EXPECT_EQ(run.Finish(lines, fixtures::ProgramProcess::Clock::now() + std::chrono::seconds(60)),
-              0)
+              exitStatus)
         << testing::PrintToString(lines) << fixtures::ReadTextFile(err).value_or("");
     return lines;
 }
@@ -198,6 +200,6 @@ std::string GeneratedScriptsFixture::PostForm(const std::string& query) {
     return fixtures::ReadTextFile(Mailer() + ".mail").value_or("");
 }
 
-std::vector<std::string> GeneratedScriptsFixture::CollectMails() const {
-    return RunQuarn("webform.scp");
+std::vector<std::string> GeneratedScriptsFixture::CollectMails(int exitStatus) const {
+    return RunQuarn("webform.scp", exitStatus);
 }

@@ -42,10 +42,10 @@ protected:
 
     // Writes the script and runs it; quarn's status lines.
     std::vector<std::string> GenerateAndRun(int type);
-    // Runs `script` of the project through quarn, which must succeed; its status lines. The run
-    // has a home and runtime directory of its own, so that runs of parallel tests are not taken
-    // for a second instance.
-    std::vector<std::string> RunQuarn(const std::string& script) const;
+    // Runs `script` of the project through quarn, which must end with `exitStatus`; its status
+    // lines. The run has a home and runtime directory of its own, so that runs of parallel tests
+    // are not taken for a second instance.
+    std::vector<std::string> RunQuarn(const std::string& script, int exitStatus = 0) const;
     // Publishes the project (`quarn /p default`), whose settings m_programDir's Quarn.ini holds;
     // quarn's status lines.
     std::vector<std::string> Publish() const;
@@ -61,15 +61,15 @@ protected:
     // The browser's GET of the form with `query`, run through the CGI script by perl; the mail the
     // script handed to the mail program.
     std::string PostForm(const std::string& query);
-    // Runs the collecting script through quarn; its status lines.
-    std::vector<std::string> CollectMails() const;
+    // Runs the collecting script through quarn, which must end with `exitStatus`; its status lines.
+    std::vector<std::string> CollectMails(int exitStatus = 0) const;
 
     fixtures::TempDir m_programDir{"kestrel_scripts"};
     fixtures::TempDir m_runtimeDir{"kestrel_scripts_runtime"};
     CKestrelApp m_app;
 
 private:
-    // Runs quarn with `args` in `directory`, which must succeed; its status lines.
+    // Runs quarn with `args` in `directory`, which must end with `exitStatus`; its status lines.
     std::vector<std::string> Quarn(const std::vector<std::string>& args,
-                                   const std::string& directory) const;
+                                   const std::string& directory, int exitStatus = 0) const;
 };

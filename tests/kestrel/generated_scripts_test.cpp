@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kestrel/navigation_pictures.h"
+#include "tests/fixtures/odbc_env.h"
 #include "tests/fixtures/postgres_cluster.h"
 #include "tests/fixtures/run_command.h"
 #include "tests/fixtures/sqlite_database.h"
@@ -409,6 +410,32 @@ TEST_F(GeneratedScriptsTest, WebFormMailTheDatabaseRefusesNeverHoldsUpTheOthers)
             left.push_back(name);
         EXPECT_EQ(left, std::vector<std::string>{"bob"});
     }
+}
+
+// A database that cannot be reached fails the collection before any mail is taken, instead of
+// naming every mail as refused and ending complete.
+TEST_F(GeneratedScriptsTest, WebFormCollectionWithoutItsDatabaseFailsAndKeepsTheMails) {
+    fixtures::DovecotServer pop3;
+    if (!pop3.IsRunning()) GTEST_SKIP() << pop3.FailureReason();
+    m_app.m_strConnect = "Driver=" + std::string(fixtures::kSqliteDriver) +
+                         ";Database=" + m_programDir.File("no/such/folder/data.db");
+    m_app.m_strTable = "Entries";
+    m_app.m_arrFields = {"Name"};
+    WriteFormProject(pop3);
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(pop3.AddMessage("ann", PostForm("Name=Ann"), &error)) << error;
+
+    const std::vector<std::string> lines = CollectMails(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("ERROR 1- ")) << testing::PrintToString(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("kept in the mailbox") != std::string::npos;
+                            }),
+              0)
+        << testing::PrintToString(lines);
+    EXPECT_EQ(pop3.Messages().size(), 1u);
 }
 
 TEST_F(GeneratedScriptsTest, WebFormCgiScriptWithoutItsMailProgramShowsTheErrorPage) {
