@@ -279,6 +279,15 @@ TEST_F(KestrelAppTest, NavigationPicturesLieBesideTheScriptThatCopiesThem) {
     EXPECT_EQ(Count(own, "&filelink("), 1u) << own;
     EXPECT_NE(own.find("&filelink(\"../forward.gif\",\"forward.gif\")\n"), std::string::npos);
 
+    // Generated again after a run: the copy that run made stays the script's, while a picture
+    // that differs from the one beside the script is the user's.
+    std::filesystem::remove(m_dir.File("html/back.gif"));
+    std::filesystem::copy_file(m_dir.File("back.gif"), m_dir.File("html/back.gif"));
+    ASSERT_TRUE(fixtures::WriteTextFile(m_dir.File("html/forward.gif"), "theirs", &error)) << error;
+    const std::string again = Generated(2);
+    EXPECT_EQ(Count(again, "&filelink("), 1u) << again;
+    EXPECT_NE(again.find("&filelink(\"../back.gif\",\"back.gif\")\n"), std::string::npos);
+
     // The source is the way from the root to the pictures, escaped for the quoted argument.
     std::filesystem::create_directory(m_dir.File("out#1"));
     m_app.m_strDirectory = m_dir.File("out#1");

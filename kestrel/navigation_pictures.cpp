@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shared/read_only_file.h"
 
 namespace {
 
@@ -54,6 +58,12 @@ std::string ImageData(bool forward) {
 }
 
 // Creates `path` with `bytes` unless something of that name exists. False when it cannot.
+// The bytes of the file at `path`; "" when it cannot be read.
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 bool CreateUnlessPresent(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST;
@@ -102,9 +112,14 @@ std::vector<FileLink> NavigationPictureLinks(const std::string& directory,
     if (source.empty()) source = fs::absolute(directory, error);
     std::vector<FileLink> links;
     for (const char* name : {kBackPicture, kForwardPicture}) {
-        // Anything of the name is the user's, a link that leads nowhere too, and so is a name
-        // that cannot be looked at.
-        if (fs::symlink_status(fs::path(htmlRoot) / name, error).type() != fs::file_type::not_found)
+        const fs::path inRoot = fs::path(htmlRoot) / name;
+        const fs::file_type type = fs::symlink_status(inRoot, error).type();
+        // A copy an earlier run made is the script's again, or the next run would delete it as
+        // output no longer made. Anything else of the name is the user's, a link that leads
+        // nowhere too, and so is a name that cannot be looked at.
+        if (type != fs::file_type::not_found &&
+            !(type == fs::file_type::regular &&
+              FileHoldsBytes(inRoot.string(), FileBytes(directory + "/" + name))))
             continue;
         links.push_back({(source / name).string(), name});
     }

@@ -18,7 +18,7 @@ std::string NavigationPicture(bool forward);
 int SupplyNavigationPictures(const std::string& directory, std::string* message);
 
 // The copies that bring the pictures of `directory` into the HTML root `htmlRoot`: one for each
-// picture of which the root has nothing of its name (a user's own picture there stays), its
-// source relative to the root where a relative path exists.
+// picture of which the root has nothing of its name, or the copy an earlier run made (a user's own
+// picture there stays), its source relative to the root where a relative path exists.
 std::vector<FileLink> NavigationPictureLinks(const std::string& directory,
                                              const std::string& htmlRoot);

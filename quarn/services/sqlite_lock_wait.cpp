@@ -5,9 +5,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/leading_int.h"
 #include "quarn/services/program_context.h"
 
@@ -15,13 +15,6 @@ namespace {
 
 // The native error of a lock the driver's wait did not get.
 constexpr SQLINTEGER kSqliteBusy = 5;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -60,7 +53,7 @@ std::optional<std::string> Attribute(std::string_view text, std::string_view key
             i = end;
         }
         ++i;
-        if (Lower(name) == Lower(key)) return value;
+        if (platform::EqualsIgnoringAsciiCase(name, key)) return value;
     }
     return std::nullopt;
 }
@@ -85,7 +78,8 @@ SqliteLockWait::SqliteLockWait(std::string_view connectionString) {
     std::string library = *driver;
     if (library.find('/') == std::string::npos)
         library = Profile(*driver, "Driver", "odbcinst.ini");
-    m_applies = Lower(library.substr(library.rfind('/') + 1)).find("sqlite") != std::string::npos;
+    m_applies = platform::AsciiLowered(library.substr(library.rfind('/') + 1)).find("sqlite") !=
+                std::string::npos;
     if (!m_applies) return;
 
     std::optional<std::string> timeOut = Attribute(connectionString, "Timeout");
